@@ -1,0 +1,59 @@
+// Soak: each program driven by a few thousand random keys, headless, with
+// fixed seeds. No run may end in the error screen; a run that reaches the
+// end item is started again on the keys still left, so every key is used.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lessons/area/lessons.h"
+#include "lessons/parallelograms/lessons.h"
+#include "lessons/special_parallelograms/lessons.h"
+#include "lessons/triangles/lessons.h"
+#include "tests/harness.h"
+
+namespace {
+
+std::vector<std::string> randomKeys(uint32_t seed, int count) {
+  static const std::vector<std::string> pool = {
+      "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-", ".", "/", "Enter", "Enter",
+      "Enter", "Enter", "Backspace", "Clear", "Right", "Left", "Up", "Down", "a", "x", "Q", "z",
+  };
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
+  std::vector<std::string> keys;
+  for (int i = 0; i < count; ++i) keys.push_back(pool[pick(gen)]);
+  return keys;
+}
+
+template <class Lessons>
+void soak(const char* program, uint32_t seed) {
+  SCOPED_TRACE(program);
+  std::vector<std::string> keys = randomKeys(seed, 3000);
+  size_t used = 0;
+  int runs = 0;
+  while (used < keys.size()) {
+    std::string script;
+    for (size_t i = used; i < keys.size(); ++i) script += keys[i] + " ";
+    HeadlessRun run = runHeadless<Lessons>(script, seed + runs);
+    ++runs;
+    size_t taken = 0;
+    for (const std::string& line : run.trace)
+      if (line.rfind("{\"op\":\"KEY\"", 0) == 0) ++taken;
+    ASSERT_EQ(run.status, 0) << "run " << runs << " stopped after key " << used + taken;
+    ASSERT_GT(taken, 0u) << "a run must take keys";
+    used += taken;
+  }
+}
+
+TEST(MenuSoak, RandomKeysNeverEndInAnError) {
+  for (uint32_t seed : {11u, 12u}) {
+    soak<TriangleLessons>("Kelvaro", seed);
+    soak<ParallelogramLessons>("Sindrel", seed);
+    soak<SpecialLessons>("Orbanet", seed);
+    soak<AreaLessons>("Dravolin", seed);
+  }
+}
+
+}  // namespace
