@@ -6,7 +6,6 @@
 #include "runtime/endings.h"
 #include "runtime/fonts.h"
 #include "runtime/messages.h"
-#include "runtime/run_end.h"
 #include "runtime/streams.h"
 
 Framework::Framework(rt::Runtime& runtime, std::string title)
@@ -76,8 +75,9 @@ void Framework::ErrorHandler() {
 
 int RunProgram(int argc, char** argv,
                const std::function<std::unique_ptr<Framework>(rt::Runtime&)>& make) {
-  rt::takeStandardStreams();
-  if (std::string why = rt::catchEndings(); !why.empty()) {
+  std::string why = rt::takeStandardStreams();
+  if (why.empty()) why = rt::catchEndings();
+  if (!why.empty()) {
     rt::say("cannot start: " + why);
     return rt::endRun(rt::kCannotStart);
   }

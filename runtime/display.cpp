@@ -18,8 +18,6 @@
 #include "runtime/changes.h"
 #include "runtime/endings.h"
 #include "runtime/messages.h"
-#include "runtime/pending.h"
-#include "runtime/run_end.h"
 
 // Last: the X headers define macros (None, Bool, Status) that clash with
 // the others.
@@ -44,7 +42,6 @@ class HeadlessDisplay : public QueueDisplay {
  public:
   using QueueDisplay::QueueDisplay;
   int poll() override {
-    stopIfAsked();
     if (queue_.empty() || queue_.front() == kCloseEvent) throw ProgramEnd{kEnded};
     int k = queue_.front();
     queue_.pop_front();
@@ -80,7 +77,7 @@ std::function<void(const std::string&)>& lostHandler() {
   }
   // No run to write out: it has not begun, or it has ended and its
   // outputs were handled before its window closed.
-  endAsLost(what);
+  endAsLost(what, kDisplayLost);
 }
 
 // The X window under the run's window, once it is up.
@@ -287,7 +284,6 @@ class WindowDisplay : public QueueDisplay {
   }
 
   int poll() override {
-    stopIfAsked();
     pump(0);
     if (queue_.empty()) return -1;
     int k = queue_.front();
@@ -315,8 +311,7 @@ class WindowDisplay : public QueueDisplay {
     stats_.cpuSeconds += threadCpuSeconds() - t0;
   }
   void holdUntilClosed(cairo_surface_t* page) override {
-    for (;;) {
-      stopIfAsked();
+    while (!stopAsked()) {
       queue_.clear();
       idle();
       for (int k : queue_)

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "runtime/basic.h"
+#include "runtime/exit_status.h"
 #include "runtime/output.h"
 #include "runtime/streams.h"
 
@@ -12,6 +14,11 @@ void say(const std::string& line) {
   flushOutputsInPlace(errorStream());
   std::string text = line + "\n";
   errorStream().put(text.data(), text.size());
+}
+
+void refuse(const std::string& line) {
+  say(line + " (see --help)");
+  throw ProgramEnd{kRefused};
 }
 
 std::string shown(const std::string& text) {

@@ -17,6 +17,11 @@ namespace rt {
 // as far as the reader allows.
 void say(const std::string& line);
 
+// The command line is refused for what `line` says: says it, ending as
+// every refusal does with " (see --help)", and throws ProgramEnd with
+// kRefused.
+[[noreturn]] void refuse(const std::string& line);
+
 // A text from the command line as messages echo it: control characters,
 // backslashes and broken UTF-8 escaped, and cut in the middle to 60
 // characters with a note of its length, so that a message stays one line.

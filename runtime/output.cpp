@@ -41,23 +41,17 @@ std::string viaProc(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 }  // namespace
 
 OutputFolder::~OutputFolder() {
-  if (fd_ >= 0) ::close(fd_);
   for (const Made& m : made_) ::close(m.in);
 }
 
-bool OutputFolder::open(const OutputTarget& t) {
+bool OutputFolder::open(const OutputTarget& t, std::vector<ShotThere> links) {
+  links_ = std::move(links);
   error_ = t.problem;
-  noDescriptor_ = t.noDescriptor;
   if (!error_.empty()) return false;
-  auto failWithErrno = [&] {
-    noDescriptor_ = outOfDescriptors(errno);
-    error_ = std::strerror(errno);
-    return false;
-  };
   Fd folder(fcntl(t.at->get(), F_DUPFD_CLOEXEC, 3));
-  if (folder.get() < 0) return failWithErrno();
   std::vector<std::string> parts = t.parts;
   for (const std::string& c : t.missing) {
+    if (folder.get() < 0) break;
     std::vector<std::string> next = parts;
     next.push_back(c);
     std::string path = pathOf(next);
@@ -70,43 +64,49 @@ bool OutputFolder::open(const OutputTarget& t) {
       }
     }
     folder.reset(openat(folder.get(), c.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.get() < 0) return failWithErrno();
     if (c != "..") parts = std::move(next);
     else if (!parts.empty()) parts.pop_back();
   }
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = folder.release();
+  if (folder.get() < 0) {
+    error_ = std::strerror(errno);
+    return false;
+  }
+  clearLeftovers(folder.get());
+  fd_ = std::make_shared<const Fd>(std::move(folder));
   parts_ = std::move(parts);
-  clearLeftovers(fd_);
   return true;
 }
 
-std::string OutputFolder::unmake() {
-  std::string left;
+void OutputFolder::unmake() {
   for (auto m = made_.rbegin(); m != made_.rend(); ++m) {
-    if (m->in < 0 || unlinkat(m->in, m->name.c_str(), AT_REMOVEDIR) != 0) left = m->path;
+    if (m->in >= 0) unlinkat(m->in, m->name.c_str(), AT_REMOVEDIR);
     if (m->in >= 0) ::close(m->in);
   }
   made_.clear();
-  return left;
+}
+
+OutputTarget OutputFolder::file(const std::string& name) const {
+  for (const ShotThere& link : links_)
+    if (link.name == name) return link.target;
+  OutputTarget t;
+  t.plan = Plan::kReplacing;
+  t.at = fd_;
+  t.parts = parts_;
+  t.name = name;
+  t.file = pathOf(parts_) + "/" + name;
+  t.binary = true;
+  return t;
 }
 
 OutputFile::~OutputFile() { discard(); }
 
-bool OutputFile::open(const std::string& path) { return open(outputTarget(path), "", PendingHandle::reserve("")); }
+bool OutputFile::open(const std::string& path) { return open(outputTarget(path), "", OutputRecord("")); }
 
-bool OutputFile::open(const OutputFolder& folder, const std::string& name) {
-  OutputTarget shot = outputTarget(name, folder.fd_, folder.parts_);
-  shot.binary = true;
-  return open(shot, "", PendingHandle::reserve(""));
-}
-
-bool OutputFile::open(const OutputTarget& t, const std::string& option, PendingHandle pending) {
+bool OutputFile::open(const OutputTarget& t, const std::string& option, OutputRecord record) {
   discard();
   error_.clear();
   buffer_.clear();
-  pending_ = PendingOutput(pending);
-  noDescriptor_ = t.noDescriptor;
+  record_ = std::move(record);
   if (!t.problem.empty()) return fail(t.problem);
   open_ = true;
   plan_ = t.plan;
@@ -119,7 +119,7 @@ bool OutputFile::open(const OutputTarget& t, const std::string& option, PendingH
 // asked for.
 bool OutputFile::openInPlace(const OutputTarget& t, const std::string& option) {
   // Written where it is from now on: not as it was before the run.
-  pending_.named();
+  record_.inPlace();
   if (t.stream >= 0) {
     stream_ = StreamWriter(t.stream);
   } else if (!t.held) {
@@ -162,18 +162,20 @@ bool OutputFile::openInPlace(const OutputTarget& t, const std::string& option) {
 
 template <typename Make>
 bool OutputFile::nameTemporarily(Make make) {
-  // Named and recorded as one step: a signal that ends the run meanwhile
-  // finds the name in the record and removes the file.
-  SignalsHeld held;
+  // Recorded before it is made: a signal that ends the run meanwhile
+  // finds the name in the record and removes the file, if it is there.
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string name = temporaryName();
+    record_.temporary(folder_->get(), name);
     if (make(name)) {
       temp_ = name;
-      pending_.temporary(folder_->get(), temp_);
       return true;
     }
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST) break;
   }
+  int saved = errno;
+  record_.temporary(-1, "");
+  errno = saved;
   return false;
 }
 
@@ -236,8 +238,9 @@ void flushOutputsInPlace(const StreamWriter& to) {
 }
 
 bool OutputFile::publish() {
-  // Named and no longer one the handlers name, in the same step.
-  SignalsHeld held;
+  // An ending at once while a name is given looks whether the file has it.
+  struct stat file;
+  if (fstat(file_.get(), &file) != 0) return failWithErrno();
   auto link = [&](const std::string& name) {
     return uninterrupted([&] {
              return linkat(AT_FDCWD, viaProc(file_.get()).c_str(), folder_->get(), name.c_str(), AT_SYMLINK_FOLLOW);
@@ -245,8 +248,9 @@ bool OutputFile::publish() {
   };
   if (!old_ && temp_.empty()) {
     // A file that replaces none appears whole under its name at once.
+    record_.naming(folder_->get(), name_, file);
     if (link(name_)) {
-      pending_.named();
+      record_.inPlace();
       return true;
     }
     // The name was taken meanwhile: the file replaces what took it, named
@@ -255,9 +259,10 @@ bool OutputFile::publish() {
   }
   // Renamed to its name from a temporary one, over what has the name.
   if (temp_.empty() && !nameTemporarily(link)) return failWithErrno();
+  record_.naming(folder_->get(), name_, file);
   if (uninterrupted([&] { return renameat(folder_->get(), temp_.c_str(), folder_->get(), name_.c_str()); }) != 0)
     return failWithErrno();
-  pending_.named();
+  record_.inPlace();
   temp_.clear();
   return true;
 }
@@ -287,14 +292,11 @@ bool OutputFile::commit() {
 bool OutputFile::fail(const std::string& why) {
   if (error_.empty()) error_ = why;
   // Given up: as it was before the run, and the handlers go on saying so.
-  pending_.failed();
+  record_.failed();
   return false;
 }
 
-bool OutputFile::failWithErrno() {
-  if (error_.empty()) noDescriptor_ = outOfDescriptors(errno);
-  return fail(std::strerror(errno));
-}
+bool OutputFile::failWithErrno() { return fail(std::strerror(errno)); }
 
 void OutputFile::discard() {
   std::erase(inPlaceNow, this);
@@ -302,14 +304,13 @@ void OutputFile::discard() {
   file_.reset();
   if (!temp_.empty()) {
     WritingFiles writing;
-    SignalsHeld held;
     unlinkat(folder_->get(), temp_.c_str(), 0);
-    pending_.noTemporary();
+    record_.temporary(-1, "");
     temp_.clear();
   }
   folder_.reset();
   old_.reset();
-  pending_ = PendingOutput();
+  record_ = OutputRecord();
   open_ = false;
 }
 

@@ -29,7 +29,7 @@
 // its temporary name, or any time for a file written under one.
 //
 // Until it is in place, the signal handlers know an output through its
-// PendingOutput: an ending at once names it among the outputs left as
+// OutputRecord: an ending at once names it among the outputs left as
 // they were, and removes its temporary file. A failed write gives the
 // output up: a file never named leaves its target as it was.
 #pragma once
@@ -55,20 +55,21 @@ class OutputFolder {
   OutputFolder& operator=(const OutputFolder&) = delete;
 
   // Opens the folder the check found, making the folders missing on the
-  // way; false with error() set.
-  bool open(const OutputTarget& target);
+  // way, with the links that shots' names were found to be in it; false
+  // with error() set.
+  bool open(const OutputTarget& target, std::vector<ShotThere> links = {});
   const std::string& error() const { return error_; }
-  // Whether it failed for want of a descriptor.
-  bool noDescriptor() const { return noDescriptor_; }
   // The run did not begin: removes the folders open() made, as long as
-  // nothing was put in them since. The path of the outermost one left, or
-  // "".
-  std::string unmake();
+  // nothing was put in them since.
+  void unmake();
+  // The file `name` in it, to be written new or to replace what is
+  // there; where a link was found under the name, what it leads to.
+  OutputTarget file(const std::string& name) const;
 
  private:
-  friend class OutputFile;
-  int fd_ = -1;
+  std::shared_ptr<const Fd> fd_;
   std::vector<std::string> parts_;  // its path from the root
+  std::vector<ShotThere> links_;
   // The folders made, outermost first: the folder each was made in, held
   // open, its name there, and its path.
   struct Made {
@@ -77,7 +78,6 @@ class OutputFolder {
   };
   std::vector<Made> made_;
   std::string error_;
-  bool noDescriptor_ = false;
 };
 
 class OutputFile {
@@ -88,13 +88,12 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Opens the output the check found; `option` (--png) names it in the
-  // line that says the run waits for a FIFO's reader, and `pending` to the
-  // signal handlers until it is in place. False with error() set.
-  bool open(const OutputTarget& target, const std::string& option, PendingHandle pending);
+  // line that says the run waits for a FIFO's reader, and `record` keeps
+  // it known to the signal handlers until it is in place. False with
+  // error() set.
+  bool open(const OutputTarget& target, const std::string& option, OutputRecord record);
   // Opens `path`, checked now.
   bool open(const std::string& path);
-  // Opens the file `name` in `folder` (a shot).
-  bool open(const OutputFolder& folder, const std::string& name);
   // Buffers; after the first failure, writes do nothing and return false.
   bool write(const char* data, size_t size);
   // Flushes, puts the file in place and closes it; false with error()
@@ -105,8 +104,6 @@ class OutputFile {
   bool fail(const std::string& why);
   // Why the output could not be written ("No space left on device").
   const std::string& error() const { return error_; }
-  // Whether it failed for want of a descriptor.
-  bool noDescriptor() const { return noDescriptor_; }
 
  private:
   friend void flushOutputsInPlace(const StreamWriter& to);
@@ -129,10 +126,9 @@ class OutputFile {
   std::shared_ptr<const Fd> folder_;  // a file: the folder it ends up in
   std::string name_;                // its name there
   std::string temp_;                // the temporary name it has, or ""
-  PendingOutput pending_;
+  OutputRecord record_;
   std::string buffer_;
   std::string error_;
-  bool noDescriptor_ = false;
 };
 
 // Writes what the outputs written in place to where `to` writes hold, so

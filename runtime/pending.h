@@ -1,67 +1,71 @@
-// What the signal handlers know of the outputs not in place yet: which
-// options they stand for (--png, --trace), to name them in the line of an
-// ending at once, and the temporary name of a file of ours that is not
-// complete, to remove it then. The handlers read it without locks; it is
-// changed only with the signals held.
+// What the signal handlers and the watchdog know of the run's outputs:
+// which are not in place yet, to say so in the line that ends the run,
+// and the temporary files of ours, to remove them at an ending at once.
+//
+// The main thread changes a record in steps that each leave it true, so
+// that a handler, which runs between two of them, finds it true whenever
+// it comes; no signal is ever held for it. An output being named is
+// looked at by the handler: whether its name is already its own.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <string>
 
 namespace rt {
 
-// An output's place in the record, reserved when the run starts so that
-// an ending at once before the output is opened names it too.
-class PendingHandle {
+// A line put together where nothing may be allocated: in a signal handler
+// or the watchdog.
+class Line {
  public:
-  PendingHandle() = default;
-  // The output of `option`, or, with "", a file named by no option (a
-  // shot), whose temporary name alone is recorded.
-  static PendingHandle reserve(const std::string& option);
+  void add(const char* text);
+  void add(long long n);
+  // Adds what became of the outputs: held as the run stood (once they were
+  // handled), or which are left as they were before the run. An output
+  // being named is looked at with `look`, else said to be either.
+  void addOutputs(bool look);
+  // Writes it and a line end to the standard error, as far as it takes at
+  // once.
+  void write();
+  const char* text() const { return text_; }
 
  private:
-  friend class PendingOutput;
-  int slot_ = -1;
+  char text_[320] = {};
+  size_t used_ = 0;
 };
 
-// An output's record, owned by the output: all that the handlers know of
-// it, in one of these states, each changed to with the signals held:
-//   as before      reserved: named among the outputs left as they were
-//                  before the run (with "", a shot, named by no option);
-//   temporary      its file is under a temporary name, which an ending at
-//                  once removes; still named as left as before;
-//   named          in place under its name, or written where it is: no
-//                  longer named, nothing to remove;
-//   given up       it failed: named as left as before, even once the
-//                  record goes.
-// When the record goes, the handlers no longer know the output, but one
-// given up.
-class PendingOutput {
- public:
-  PendingOutput() = default;
-  explicit PendingOutput(PendingHandle handle) : slot_(handle.slot_) {}
-  ~PendingOutput();
-  PendingOutput(PendingOutput&& other) noexcept;
-  PendingOutput& operator=(PendingOutput&& other) noexcept;
+// The run has begun: its outputs are open or made.
+void runBegan();
+// The outputs have been handled: `asked` outputs, `failed` of them could
+// not be written (each said in a line of its own).
+void outputsHandled(int asked, int failed);
+// For a handler: removes every temporary file recorded.
+void removeTemporaries();
 
-  // The file of ours under the temporary name `name` in `folder`.
+// An output's record: the output of an option (--png, --trace), or with
+// "" of none (a shot, which no line names). From the start it is left as
+// it was before the run, until it is named, and so it stays when the
+// record goes before.
+class OutputRecord {
+ public:
+  OutputRecord() = default;
+  explicit OutputRecord(const char* option);
+  ~OutputRecord();
+  OutputRecord(OutputRecord&& other) noexcept;
+  OutputRecord& operator=(OutputRecord&& other) noexcept;
+
+  // A file of ours may be at `name` in `folder` from now on ("": none).
   void temporary(int folder, const std::string& name);
-  // The temporary file was removed: as before again.
-  void noTemporary();
-  // In place, or written where it is.
-  void named();
-  // It failed.
+  // About to take the name `name` in `folder`, as the file `file` is.
+  void naming(int folder, const std::string& name, const struct stat& file);
+  // In place: named, or written where it is.
+  void inPlace();
+  // It failed: not named.
   void failed();
 
  private:
   int slot_ = -1;
-  bool keep_ = false;
 };
-
-// For a handler: adds the options of the outputs not in place yet to
-// `line` (`used` of `size` bytes used), each after `first` or ", ".
-void addPendingOptions(char* line, size_t& used, size_t size, const char* first);
-// For a handler: removes every temporary file recorded.
-void removeTemporaries();
 
 }  // namespace rt

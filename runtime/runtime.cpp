@@ -14,7 +14,8 @@
 #include "runtime/fonts.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
-#include "runtime/run_end.h"
+#include "runtime/pending.h"
+#include "runtime/targets.h"
 
 namespace rt {
 
@@ -97,23 +98,19 @@ struct Runtime::Fonts {
   FontBook book;
 };
 
-// The outputs of a run as it starts: what each path was found to mean,
-// and its place in the signal handlers' record.
+// An output of a run as it starts: what its path was found to mean, and
+// its record, by which the signal handlers know it from the start.
 struct Runtime::StartingOutput {
   std::unique_ptr<OutputFile>& out;
   const char* option;
   const std::string& path;
-  OutputTarget& target;
-  PendingHandle pending;
-};
-struct Runtime::Starting {
-  OutputTargets targets;
-  std::vector<StartingOutput> outputs;
+  const OutputTarget& target;
+  OutputRecord record;
 };
 
 // A run starts in these steps, in this order:
-//   1. the outputs are known to the signal handlers, so that an ending at
-//      once from now on names them among those left as they were;
+//   1. the outputs are checked (a refusal comes before anything else) and
+//      known to the signal handlers, as left as they were;
 //   2. the outputs written in place are opened, so that a run waits for a
 //      FIFO's reader before its window opens (they make nothing);
 //   3. the window opens, so that without a display the run ends before
@@ -123,75 +120,57 @@ struct Runtime::Starting {
 //      outputs may go into; a run that cannot begin takes back the
 //      folders it made.
 Runtime::Runtime(const Options& options) : options_(options) {
-  Starting starting;
-  knowOutputs(starting);
-  for (StartingOutput& o : starting.outputs)
+  const OutputTargets targets = checkOutputs(options.png, options.trace, options.shots);
+  std::vector<StartingOutput> outputs;
+  if (!options.trace.empty()) outputs.push_back({trace_, "--trace", options.trace, targets.trace, OutputRecord("--trace")});
+  if (!options.png.empty()) outputs.push_back({png_, "--png", options.png, targets.png, OutputRecord("--png")});
+  for (StartingOutput& o : outputs)
     if (o.target.inPlace()) openOutput(o);
   int w = options.width, h = options.height;
-  openDisplay(w, h);
+  if (options.headless) {
+    display_ = makeHeadlessDisplay(options.keys);
+  } else {
+    display_ = makeWindowDisplay(options.keys, options.sizeGiven, w, h);
+    w = std::max(w, kLayoutWidth);
+    h = std::max(h, kLayoutHeight);
+  }
   fonts_ = std::make_unique<Fonts>();
   init(w, h);
-  makeFiles(starting);
-  runBegan(outputs());
+  try {
+    if (!options.shots.empty()) {
+      shots_ = std::make_unique<OutputFolder>();
+      if (!shots_->open(targets.shots, targets.shotLinks))
+        refuse("--shots: cannot write into " + shown(options.shots) + ": " + shots_->error());
+    }
+    for (StartingOutput& o : outputs)
+      if (!o.out) openOutput(o);
+  } catch (...) {
+    if (shots_) shots_->unmake();
+    throw;
+  }
+  runBegan();
   if (!options.headless) onDisplayLost([this](const std::string& what) { endOnDisplayLost(what); });
   seed_ = options.seed;
 }
 
-void Runtime::knowOutputs(Starting& s) {
-  s.targets = options_.targets ? *options_.targets : outputTargets(options_.png, options_.trace, options_.shots);
-  s.outputs.reserve(2);
-  if (!options_.trace.empty())
-    s.outputs.push_back({trace_, "--trace", options_.trace, s.targets.trace, PendingHandle::reserve("--trace")});
-  if (!options_.png.empty())
-    s.outputs.push_back({png_, "--png", options_.png, s.targets.png, PendingHandle::reserve("--png")});
-}
-
-// Opens an output from what its path was found to mean.
+// Opens an output from what its path was found to mean: a file in a
+// folder that was missing, the shots' own, is made in the folder just
+// made.
 void Runtime::openOutput(StartingOutput& o) {
-  // A folder the shots made since the check is there now.
+  OutputTarget inShots;
   if (!o.target.missingFolder.empty()) {
-    bool binary = o.target.binary;
-    o.target = outputTarget(o.path);
-    o.target.binary = binary;
+    inShots = shots_->file(o.target.missing.back());
+    inShots.plan = Plan::kNew;
+    inShots.binary = o.target.binary;
   }
   o.out = std::make_unique<OutputFile>();
-  if (!o.out->open(o.target, o.option, o.pending)) {
-    std::string line = std::string(o.option) + ": cannot write " + shown(o.path) + ": " + o.out->error();
-    // A stop while the run waited for a FIFO's reader ends it by the
-    // stop's signal: that is no refusal.
-    if (stopAsked()) {
-      say(line);
-      throw ProgramEnd{kRefused};
-    }
-    refuseOutput(line, o.out->noDescriptor());
-  }
-}
-
-void Runtime::openDisplay(int& width, int& height) {
-  if (options_.headless) {
-    display_ = makeHeadlessDisplay(options_.keys);
-    return;
-  }
-  display_ = makeWindowDisplay(options_.keys, options_.sizeGiven, width, height);
-  width = std::max(width, kLayoutWidth);
-  height = std::max(height, kLayoutHeight);
-}
-
-void Runtime::makeFiles(Starting& starting) {
-  try {
-    if (!options_.shots.empty()) {
-      shots_ = std::make_unique<OutputFolder>();
-      if (!shots_->open(starting.targets.shots))
-        refuseOutput("--shots: cannot write into " + shown(options_.shots) + ": " + shots_->error(),
-                     shots_->noDescriptor());
-    }
-    for (StartingOutput& o : starting.outputs)
-      if (!o.out) openOutput(o);
-  } catch (...) {
-    if (shots_)
-      if (std::string left = shots_->unmake(); !left.empty()) folderLeft(left);
-    throw;
-  }
+  if (o.out->open(inShots.at ? inShots : o.target, o.option, std::move(o.record))) return;
+  std::string line = std::string(o.option) + ": cannot write " + shown(o.path) + ": " + o.out->error();
+  // A stop while the run waited for a FIFO's reader ends it by the stop's
+  // signal: that is no refusal.
+  if (!stopAsked()) refuse(line);
+  say(line);
+  endByStop();
 }
 
 Runtime::Runtime(int width, int height, std::vector<int> keys) {
@@ -494,6 +473,7 @@ void Runtime::present() {
 }
 
 std::string Runtime::INKEY(std::source_location where) {
+  stopIfAsked();
   if (keyWaitHook_) keyWaitHook_();
   // A step boundary: the program's own arithmetic is checked first; what
   // the window system leaves in the flags is not the program's.
@@ -502,17 +482,17 @@ std::string Runtime::INKEY(std::source_location where) {
   int k = display_->poll();
   if (k < 0) {
     display_->idle();
+    stopIfAsked();
     k = display_->poll();
   }
   calcForget();
   if (k < 0) return "";
   if (tracing()) emit("{\"op\":\"KEY\",\"code\":" + std::to_string(k) + "}");
-  if (!options_.shots.empty()) {
-    char name[32];
-    std::snprintf(name, sizeof name, "shot-%04d.png", ++shotCount_);
+  if (shots_) {
+    std::string name = shotName(++shotCount_);
     OutputFile shot;
-    if (!(shot.open(*shots_, name) && writePng(shot)) && shotFailures_++ == 0)
-      shotError_ = std::string(name) + ": " + shot.error();
+    if (!(shot.open(shots_->file(name), "", OutputRecord("")) && writePng(shot)) && shotFailures_++ == 0)
+      shotError_ = name + ": " + shot.error();
   }
   return std::string(1, static_cast<char>(k));
 }
@@ -520,7 +500,14 @@ std::string Runtime::INKEY(std::source_location where) {
 void Runtime::holdUntilClosed() {
   present();
   display_->holdUntilClosed(surface_);
+  stopIfAsked();
   throw ProgramEnd{kRuntimeError};
+}
+
+void Runtime::stopIfAsked() {
+  if (!stopAsked()) return;
+  finish();
+  endByStop();
 }
 
 float Runtime::RND() {
@@ -602,8 +589,7 @@ bool Runtime::finish() {
 }
 
 void Runtime::endOnDisplayLost(const std::string& what) {
-  finish();
-  endAsLost(what);
+  endAsLost(what, finish() ? kDisplayLost : kOutputFailed);
 }
 
 void Runtime::setTitle(const std::string& title) { display_->setTitle(title); }

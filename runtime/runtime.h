@@ -48,9 +48,6 @@ struct Options {
   int width = 1920, height = 1080;
   bool sizeGiven = false;
   std::optional<uint32_t> seed;
-  // What the outputs' paths were found to mean when the command line was
-  // checked; without it, they are found when the run starts.
-  std::shared_ptr<const OutputTargets> targets;
 };
 
 // The largest width or height of the page.
@@ -60,7 +57,8 @@ constexpr int kMaxPageSide = 16384;
 constexpr int kLayoutWidth = 1342, kLayoutHeight = 720;
 
 // Parses the command line; on a bad option prints one line to stderr and
-// throws ProgramEnd{kRefused}; --help prints the usage and throws ProgramEnd{kEnded}.
+// throws ProgramEnd{kRefused}; --help prints the usage and throws
+// ProgramEnd{kEnded}, or {kCannotStart} when it could not be written.
 Options parseOptions(int argc, char** argv);
 // Parses a --keys script ("1 Enter Space"); throws std::invalid_argument.
 std::vector<int> parseKeys(const std::string& script);
@@ -193,9 +191,12 @@ class Runtime {
     return !options_.png.empty() + !options_.trace.empty() + !options_.shots.empty();
   }
   // The window's display went away: writes the outputs as the run stood,
-  // says what became of them and ends the process (by a stop asked for
+  // says what became of them and ends the process (by a stop taken
   // meanwhile, when there is one).
   [[noreturn]] void endOnDisplayLost(const std::string& what);
+  // A stop was taken: writes the outputs as the run stood, says so and
+  // dies by the stop's signal. The run ends so at its key waits.
+  void stopIfAsked();
   // The part of the page that drawing touched since the last present.
   const Rect& touched() const { return touched_; }
   // What the window has presented so far (all zero in a headless run).
@@ -209,13 +210,9 @@ class Runtime {
   void setKeyWaitHook(std::function<void()> hook) { keyWaitHook_ = std::move(hook); }
 
  private:
-  // The steps of a run's start (see the constructor).
-  struct Starting;
+  // An output as the run starts (see the constructor).
   struct StartingOutput;
-  void knowOutputs(Starting& starting);
-  static void openOutput(StartingOutput& o);
-  void openDisplay(int& width, int& height);
-  void makeFiles(Starting& starting);
+  void openOutput(StartingOutput& o);
   void init(int width, int height);
   // Trace lines are built only while a trace is written or recorded.
   bool tracing() const { return trace_ || recordTrace_; }

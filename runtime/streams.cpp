@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,7 +56,7 @@ void listOpenDescriptors() {
 
 }  // namespace
 
-void takeStandardStreams() {
+std::string takeStandardStreams() {
   listOpenDescriptors();
   for (int fd = 0; fd <= 2; ++fd) {
     if (!closedAtStart(fd)) continue;
@@ -69,6 +70,18 @@ void takeStandardStreams() {
       ::close(null);
     }
   }
+  // What a run opens at most as it starts (a window, the fonts, the
+  // outputs, the shots), with room to spare: short of that, it would fail
+  // somewhere deep in a library, saying something else.
+  constexpr long kNeeded = 32;
+  rlimit limit{};
+  long open = static_cast<long>(openAtStart.size());
+  for (int fd = 0; fd <= 2; ++fd) open += closedAtStart(fd);
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      static_cast<long>(limit.rlim_cur) - open >= kNeeded)
+    return "";
+  return "no file descriptor left: a run needs " + std::to_string(kNeeded) + " besides those open, and the limit on open files is " +
+         std::to_string(limit.rlim_cur);
 }
 
 bool closedAtStart(int fd) {
@@ -122,6 +135,8 @@ StreamWriter::StreamWriter(int fd) {
     }
   }
   if (fd_ < 0) fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  // No descriptor to be had: the stream itself, which stays its owner's.
+  if (fd_ < 0) fd_ = fd, borrowed_ = true;
 }
 
 StreamWriter StreamWriter::adopt(int fd) {
@@ -131,25 +146,19 @@ StreamWriter StreamWriter::adopt(int fd) {
   return w;
 }
 
-StreamWriter::~StreamWriter() {
-  if (fd_ >= 0) ::close(fd_);
-}
+StreamWriter::~StreamWriter() { close(); }
 
-StreamWriter::StreamWriter(StreamWriter&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      dev_(other.dev_),
-      ino_(other.ino_),
-      waits_(other.waits_),
-      socket_(other.socket_) {}
+StreamWriter::StreamWriter(StreamWriter&& other) noexcept { *this = std::move(other); }
 
 StreamWriter& StreamWriter::operator=(StreamWriter&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    close();
     fd_ = std::exchange(other.fd_, -1);
     dev_ = other.dev_;
     ino_ = other.ino_;
     waits_ = other.waits_;
     socket_ = other.socket_;
+    borrowed_ = other.borrowed_;
   }
   return *this;
 }
@@ -184,7 +193,7 @@ StreamWriter::Put StreamWriter::put(const char* data, size_t size) {
 
 bool StreamWriter::close() {
   int fd = std::exchange(fd_, -1);
-  return fd < 0 || ::close(fd) == 0 || errno == EINTR;
+  return fd < 0 || borrowed_ || ::close(fd) == 0 || errno == EINTR;
 }
 
 void StreamWriter::putNow(const char* data, size_t size) const {

@@ -25,8 +25,9 @@ namespace rt {
 
 // The first step of a run, before it opens anything: notes which of the
 // caller's descriptors are open, and opens /dev/null onto a standard
-// stream that is closed.
-void takeStandardStreams();
+// stream that is closed. Returns why the run cannot start for want of
+// descriptors, or "".
+std::string takeStandardStreams();
 // Whether the caller's descriptor `fd` was closed when the run started,
 // whatever of the run's own has the number now.
 bool closedAtStart(int fd);
@@ -66,8 +67,9 @@ class StreamWriter {
 
   int fd_ = -1;
   unsigned long long dev_ = 0, ino_ = 0;
-  bool waits_ = false;   // a reader takes what comes: room is waited for
-  bool socket_ = false;  // written without waiting, call by call
+  bool waits_ = false;     // a reader takes what comes: room is waited for
+  bool socket_ = false;    // written without waiting, call by call
+  bool borrowed_ = false;  // the stream itself, not closed here
 };
 
 // Writes all of `data` to a file; false with errno set.

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 
 #include "runtime/messages.h"
@@ -106,19 +107,19 @@ std::string newFileIdentity(int folder, const std::string& name, const std::stri
   return "new " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/" + name;
 }
 
-// What a file of `mode` is when the run does not write that kind, or
-// nullptr: it writes a regular file, a FIFO or a character device (and
-// follows a link, and looks into a folder).
-const char* unwrittenKind(mode_t mode) {
+// What a file of `mode` is, for messages.
+const char* kindOf(mode_t mode) {
   switch (mode & S_IFMT) {
-    case S_IFREG: case S_IFIFO: case S_IFCHR: case S_IFDIR: case S_IFLNK: return nullptr;
+    case S_IFREG: return "a file";
+    case S_IFDIR: return "a folder";
+    case S_IFLNK: return "a link";
+    case S_IFIFO: return "a FIFO";
+    case S_IFCHR: return "a character device";
     case S_IFSOCK: return "a socket";
     case S_IFBLK: return "a block device";
     default: return "a special file";
   }
 }
-
-std::string notWritten(const char* kind) { return std::string(kind) + ", which the run does not write"; }
 
 // The file attributes (FS_IOC_GETFLAGS) of the entry `name` of the folder
 // `at` ("." for the folder), or 0 where they cannot be read: it is opened
@@ -206,11 +207,7 @@ bool walk(OutputTarget& t, const std::string& path, int inFd, const std::vector<
     t.problem = why;
     return false;
   };
-  // A call failed as errno says, maybe for want of a descriptor.
-  auto failedCall = [&] {
-    t.noDescriptor = outOfDescriptors(errno);
-    return failed(std::strerror(errno));
-  };
+  auto failedCall = [&] { return failed(std::strerror(errno)); };
   if (path.empty()) return failed("no file name");
   if (path[0] == '/' || inFd < 0) {
     w.folder.reset(openFolder(AT_FDCWD, path[0] == '/' ? "/" : "."));
@@ -387,8 +384,9 @@ OutputTarget outputTarget(const std::string& given, int inFd, const std::vector<
   }
   o.file = joined(o.parts, o.name);
   o.identity = fileIdentity(o.found);
-  if (const char* kind = unwrittenKind(o.found.st_mode)) {
-    o.problem = "it is " + notWritten(kind);
+  // The run writes a regular file, a FIFO or a character device.
+  if (mode_t m = o.found.st_mode; !S_ISREG(m) && !S_ISFIFO(m) && !S_ISCHR(m)) {
+    o.problem = std::string("it is ") + kindOf(m) + ", which the run does not write";
     return o;
   }
   if (faccessat(at, o.name.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -437,16 +435,44 @@ OutputTarget folderTarget(const std::string& path) {
   return o;
 }
 
-OutputTargets outputTargets(const std::string& png, const std::string& trace, const std::string& shots) {
+OutputTargets checkOutputs(const std::string& png, const std::string& trace, const std::string& shots) {
   OutputTargets t;
+  struct File {
+    const char* option;
+    const std::string& path;
+    const OutputTarget& target;
+  };
+  std::vector<File> files;
+  if (!shots.empty()) {
+    t.shots = folderTarget(shots);
+    t.shotLinks = checkShotNames(t.shots);
+    if (!t.shots.problem.empty()) refuse("--shots: cannot write into " + shown(shots) + ": " + t.shots.problem);
+  }
   if (!png.empty()) {
     t.png = outputTarget(png);
     t.png.binary = true;
     if (t.png.problem.empty() && t.png.stream >= 0)
       t.png.problem = terminalRefuses(t.png.stream, descriptorName(t.png.stream));
+    files.push_back({"--png", png, t.png});
   }
-  if (!trace.empty()) t.trace = outputTarget(trace);
-  if (!shots.empty()) t.shots = folderTarget(shots);
+  if (!trace.empty()) {
+    t.trace = outputTarget(trace);
+    files.push_back({"--trace", trace, t.trace});
+  }
+  for (const File& f : files) {
+    // The shots' folder is made before the other outputs are opened.
+    bool madeByShots = !shots.empty() && !f.target.missingFolder.empty() && f.target.missingFolder == t.shots.file;
+    if (!f.target.problem.empty() && !madeByShots)
+      refuse(std::string(f.option) + ": cannot write " + shown(f.path) + ": " + f.target.problem);
+    if (!shots.empty() && f.target.folder == t.shots.file && 
+        isShotName(std::filesystem::path(f.target.file).filename().string()))
+      refuse(std::string(f.option) + " " + shown(f.path) + " is one of the shots of --shots " + shown(shots));
+  }
+  if (!shots.empty()) files.push_back({"--shots", shots, t.shots});
+  for (size_t i = 0; i < files.size(); ++i)
+    for (size_t j = i + 1; j < files.size(); ++j)
+      if (!files[i].target.identity.empty() && files[i].target.identity == files[j].target.identity)
+        refuse(std::string(files[i].option) + " and " + files[j].option + " name the same file");
   return t;
 }
 
@@ -455,44 +481,45 @@ std::string terminalRefuses(int fd, const std::string& what) {
   return what + " is a terminal, and a PNG is binary data, which a terminal would take for codes of its own";
 }
 
-void checkShotNames(OutputTarget& shots, bool (*taken)(const std::string&)) {
-  if (!shots.problem.empty() || !shots.missing.empty()) return;
+std::string shotName(long n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "shot-%04ld.png", n);
+  return name;
+}
+
+bool isShotName(const std::string& name) {
+  size_t digits = name.size() > 9 ? name.size() - 9 : 0;
+  if (name.size() > 20 || digits < 4 || name.find_first_not_of("0123456789", 5) != 5 + digits) return false;
+  long n = std::stol(name.substr(5, digits));
+  return n > 0 && shotName(n) == name;
+}
+
+std::vector<ShotThere> checkShotNames(OutputTarget& shots) {
+  std::vector<ShotThere> links;
+  if (!shots.problem.empty() || !shots.missing.empty()) return links;
   int at = shots.at->get();
   Fd opened(openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   DIR* listing = opened.get() < 0 ? nullptr : fdopendir(opened.get());
-  if (!listing) {
-    // A folder that may not be read is not looked into; one that cannot
-    // be opened for want of a descriptor is not begun in.
-    if (outOfDescriptors(errno)) {
-      shots.noDescriptor = true;
-      shots.problem = std::strerror(errno);
-    }
-    return;
-  }
+  // A folder that may not be read is not looked into.
+  if (!listing) return links;
   opened.release();
   while (const dirent* e = readdir(listing)) {
-    if (!taken(e->d_name)) continue;
+    if (!isShotName(e->d_name)) continue;
     // As the run will find it: a link followed.
     OutputTarget t = outputTarget(e->d_name, at, shots.parts);
-    std::string path = shown(joined(shots.parts, e->d_name));
-    const char* is = e->d_type == DT_LNK ? " leads to " : " is ";
-    // What the walk found, when it got there.
-    bool found = t.at && t.missing.empty() && t.stream < 0;
-    if (t.noDescriptor) {
-      shots.problem = t.problem;
-      shots.noDescriptor = true;
-    } else if (const char* kind = found ? unwrittenKind(t.found.st_mode) : nullptr) {
-      shots.problem = path + is + notWritten(kind);
-    } else if (found && (S_ISDIR(t.found.st_mode) || S_ISFIFO(t.found.st_mode))) {
-      // A folder takes no file; a FIFO would hold the run at a shot, in
-      // the middle of it, until a reader came.
-      shots.problem = path + is + (S_ISDIR(t.found.st_mode) ? "a folder" : "a FIFO") + ", which the shots do not write";
-    } else if (!t.problem.empty()) {
-      shots.problem = path + ": " + t.problem;
-    }
+    t.binary = true;
+    std::string path = shown(joined(shots.parts, e->d_name)), is = e->d_type == DT_LNK ? " leads to " : " is ";
+    mode_t m = t.at && t.missing.empty() && t.stream < 0 ? t.found.st_mode : S_IFREG;
+    // A folder takes no file; a FIFO would hold the run at a shot, in the
+    // middle of it, until a reader came.
+    if (S_ISDIR(m) || S_ISFIFO(m)) shots.problem = path + is + kindOf(m) + ", which the shots do not write";
+    else if (!S_ISREG(m) && !S_ISCHR(m)) shots.problem = path + is + kindOf(m) + ", which the run does not write";
+    else if (!t.problem.empty()) shots.problem = path + ": " + t.problem;
     if (!shots.problem.empty()) break;
+    if (e->d_type == DT_LNK) links.push_back({e->d_name, std::move(t)});
   }
   closedir(listing);
+  return links;
 }
 
 }  // namespace rt

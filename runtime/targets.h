@@ -18,8 +18,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-
 #include <memory>
 #include <string>
 #include <utility>
@@ -61,9 +59,6 @@ struct OutputTarget {
   // throws away what is written (/dev/null), which any number may share.
   std::string identity;
   std::string problem;   // why it cannot be written, or ""
-  // The problem is that no descriptor was to be had (the process's or the
-  // system's table is full): no fault of the command line's.
-  bool noDescriptor = false;
   // With the problem that a folder is missing: the path of that folder,
   // when it is the only part of the path missing besides the file's name.
   std::string missingFolder;
@@ -88,25 +83,40 @@ OutputTarget outputTarget(const std::string& path, int inFd = -1, const std::vec
 // lacks are made), `identity` and `problem` as above.
 OutputTarget folderTarget(const std::string& path);
 
-// The outputs of a run, as its command line gave them ("" for none).
+// The outputs of a run, as its command line gave them ("" for none),
+// checked: the outputs must be writable now, so that a run is refused
+// before it starts (and before its window opens) rather than losing an
+// output at the end, and two outputs on one file would overwrite each
+// other. Links are followed to the file each ends up at. Refuses (throws
+// ProgramEnd) what cannot work; the run opens its outputs from the rest.
+// A name the shots take that is a link in their folder, and what the run
+// found it to lead to.
+struct ShotThere {
+  std::string name;
+  OutputTarget target;
+};
 struct OutputTargets {
   OutputTarget png, trace, shots;
+  std::vector<ShotThere> shotLinks;  // the links that shots' names are in their folder
 };
-OutputTargets outputTargets(const std::string& png, const std::string& trace, const std::string& shots);
+OutputTargets checkOutputs(const std::string& png, const std::string& trace, const std::string& shots);
 
 // Why binary data is not written to `fd` when it is a terminal (`what`
 // names it: "it", "the standard output"), or "".
 std::string terminalRefuses(int fd, const std::string& what);
 // Checks the folder of `shots`, when it is there already and has no
-// problem yet: an entry under a name `taken` says a shot takes must be (or
-// lead to) what a shot writes without failing or waiting: a regular file
-// the run may replace, a new file, a character device or a stream; not a
-// folder, nor a FIFO, which would hold the run until a reader came. Else
-// sets the problem.
-void checkShotNames(OutputTarget& shots, bool (*taken)(const std::string&));
+// problem yet: an entry under a name a shot takes must be (or lead to)
+// what a shot writes without failing or waiting: a regular file the run
+// may replace or a character device; not a folder, nor a FIFO, which
+// would hold the run until a reader came. Else sets the problem. Returns
+// the links among them.
+std::vector<ShotThere> checkShotNames(OutputTarget& shots);
 
-// Whether `error` (an errno) says that no descriptor was to be had.
-inline bool outOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
+// The name of the shot of the `n`th key taken: shot-0001.png ...
+// shot-9999.png, shot-10000.png ...
+std::string shotName(long n);
+// Whether a shot takes `name`.
+bool isShotName(const std::string& name);
 
 // The path of a folder from the root, by its components.
 std::string pathOf(const std::vector<std::string>& parts);

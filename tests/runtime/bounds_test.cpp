@@ -403,25 +403,27 @@ TEST(Endings, AStopIsBoundedWhateverTheRunWaitsIn) {
   };
   const std::string stillWaiting = stillWaitingLine();
   const std::string bothLeft = "; left as they were before the run: --trace, --png";
+  const std::string held = "stopped by SIGTERM; the outputs hold the run as it stood";
   const std::string noPage =
       "cannot start: a page of 16384x16384 needs 1024 MiB of memory, which could not be had (out of memory)";
   const Case cases[] = {
       {"a display server frozen while the window is made", kFrozenAtStart, {stillWaiting + bothLeft}},
       {"a display server frozen while the window is made, no signal may be queued", kFrozenAtStart,
        {stillWaiting + bothLeft}, {}, true},
-      {"a display server frozen during the run, SIGALRM held", kFrozenInRun, {stillWaiting}, {SIGALRM}},
+      // The look signal the run keeps for its watch, held or ignored when
+      // it starts, is taken all the same.
+      {"a display server frozen while the window is made, SIGRTMAX held", kFrozenAtStart, {stillWaiting + bothLeft},
+       {SIGRTMAX}},
+      {"a display server frozen while the window is made, SIGRTMAX ignored", kFrozenAtStart, {stillWaiting + bothLeft},
+       {}, false, false, {SIGRTMAX}},
       // Without a thread, a timer keeps the bound.
       {"a display server frozen while the window is made, no thread to be had", kFrozenAtStart,
        {stillWaiting + bothLeft}, {}, false, true},
-      {"a display server frozen during the run, SIGALRM ignored", kFrozenInRun, {stillWaiting}, {}, false, false,
-       {SIGALRM}},
-      // Held at start, the stops are taken all the same.
-      {"a display server frozen during the run, the stops held at start", kFrozenInRun, {stillWaiting},
+      // Stopped during the run, a window run waits on its display server no
+      // more: the frozen server keeps nothing from it.
+      {"a display server frozen during the run", kFrozenInRun, {held}},
+      {"a display server frozen during the run, the stops held at start", kFrozenInRun, {held},
        {SIGTERM, SIGINT, SIGHUP}},
-      // The run waits for the server's reply with the signal that asks it
-      // to end held: the process ends without it, saying nothing.
-      {"a display server frozen during the run, in a wait that holds SIGALRM", kFrozenInRun, {}, {}, false, false, {},
-       "alarm-held"},
       {"the message box of a run that cannot start", kMessageBox, {noPage, stillWaiting}},
       {"the message box's process stopped", kMessageBoxStopped, {noPage}},
       {"a file system that hangs when a temporary file is removed", kHungRemoval,

@@ -179,7 +179,7 @@ TEST_F(OutputTest, AFileGoneSinceTheCheckIsWrittenAsANewOne) {
       fs::create_symlink("other.png", file);
     }
     rt::OutputFile out;
-    ASSERT_TRUE(out.open(t, "", rt::PendingHandle::reserve("")));
+    ASSERT_TRUE(out.open(t, "", rt::OutputRecord("")));
     if (c.change == kGoneAndBack) {
       ASSERT_TRUE(put(file, "back"));
       ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
@@ -234,7 +234,7 @@ TEST_F(OutputTest, AnInPlaceTargetWithNothingHeldFails) {
   t.plan = rt::Plan::kInPlace;
   t.file = (dir / "s").string();
   rt::OutputFile out;
-  EXPECT_FALSE(out.open(t, "--png", rt::PendingHandle::reserve("")));
+  EXPECT_FALSE(out.open(t, "--png", rt::OutputRecord("")));
   EXPECT_TRUE(out.failed());
 }
 

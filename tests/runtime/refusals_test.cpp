@@ -14,12 +14,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tools/virtual_display.h"
 
 namespace {
 
@@ -124,53 +127,53 @@ TEST(Refusals, AShotsNameThatIsNotAFileTheShotsWriteIsRefused) {
   }
 }
 
-// With no descriptor to be had (a limit on open files too low), the run
-// cannot start, whatever its outputs: the command line is not at fault.
-// The limits are tried from the lowest up: below what the program's
-// libraries take to load (and what the test's own runner leaves open) it
-// is not the run that fails; at the lowest the run itself gets, it cannot
-// start; from there on the outputs, the fonts, or past those nothing.
+// With too few descriptors to be had (a limit on open files too low),
+// the run cannot start, whatever it was asked to do, and says that in one
+// line: never that a font is missing or the display cannot be reached,
+// which is what a library that ran out would make of it. The limits are
+// tried from the lowest up: below what the program's libraries take to
+// load, it is not the run that fails; from some limit on, the run starts.
 TEST(Refusals, NoDescriptorLeftIsCannotStart) {
   // The sanitizers' own checks open files (to read the memory map) and,
   // finding no descriptor, report faults that are not there.
   if (LESSON_SANITIZED) GTEST_SKIP() << "a limit on open files in a sanitizer build";
   Scratch s("no_descriptor");
   std::string d = s.d();
+  std::unique_ptr<VirtualDisplay> display;
+  if (access("/usr/bin/Xvfb", X_OK) == 0) display = std::make_unique<VirtualDisplay>(1500, 800);
   struct Case {
-    std::string options, says;  // the line of the outputs that run out
+    std::string command;  // {limit}: the limit; the run ends by itself or by `timeout`
+    bool window;
   };
   const Case cases[] = {
-      {"--png " + d + "/p.png", "cannot start: --png: cannot write " + d + "/p.png: Too many open files"},
-      {"--trace /dev/stdout", "cannot start: --trace: cannot write /dev/stdout: Too many open files"},
-      {"--png /dev/null", "cannot start: --png: cannot write /dev/null: Too many open files"},
-      {"--shots " + d + "/shots", "cannot start: --shots: cannot write into " + d + "/shots: Too many open files"},
+      {"{bin} --headless --keys 1 --png " + d + "/p.png --trace /dev/stdout --shots " + d + "/shots", false},
+      {"{bin} --headless --keys 1 --png /dev/null", false},
+      {"{bin} --help", false},
+      {"timeout 3 {bin} --keys 1 --png " + d + "/p.png --shots " + d + "/shots", true},
   };
-  constexpr int kNotLoaded = 127;
+  constexpr int kNotLoaded = 127, kTimedOut = 124;
   for (const Case& c : cases) {
-    bool loaded = false, saidSo = false;
-    for (int limit = 3; limit <= 32; ++limit) {
-      SCOPED_TRACE(c.options + ", at most " + std::to_string(limit) + " open files");
-      Ran r = s.run("prlimit --nofile=" + std::to_string(limit) + " {bin} --headless --keys 1 " + c.options +
-                    " >/dev/null");
-      fs::remove_all(s.dir / "shots");
-      if (r.status == kNotLoaded && !loaded) continue;
-      // A shot taken once the run began is an output that failed.
-      EXPECT_TRUE(r.status == 0 || r.status == 1 || (r.status == 5 && c.options.rfind("--shots", 0) == 0))
-          << r.status;
-      for (const std::string& line : r.says) EXPECT_FALSE(endsWith(line, kSeeHelp)) << line;
-      if (!loaded) {
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.says.size(), 1u);
-        if (!r.says.empty()) {
-          EXPECT_EQ(r.says[0].rfind("cannot start: ", 0), 0u) << r.says[0];
-        }
-      }
-      loaded = true;
-      saidSo = saidSo || r.says == std::vector<std::string>{c.says};
-      if (r.status == 0) break;
+    if (c.window && !(display && display->ok())) {
+      std::printf("[ skipped  ] %s: no virtual display\n", c.command.c_str());
+      continue;
     }
-    EXPECT_TRUE(loaded) << c.options;
-    EXPECT_TRUE(saidSo) << c.options << ": no limit ran its outputs out of descriptors";
+    bool refused = false, started = false;
+    for (int limit = 3; limit <= 48 && !started; ++limit) {
+      SCOPED_TRACE(c.command + ", at most " + std::to_string(limit) + " open files");
+      std::string env = c.window ? "env DISPLAY=" + display->name() + " " : "";
+      Ran r = s.run(env + "prlimit --nofile=" + std::to_string(limit) + " " + c.command + " >/dev/null");
+      fs::remove_all(s.dir / "shots");
+      if (r.status == kNotLoaded && !refused) continue;
+      started = r.status == 0 || r.status == kTimedOut;
+      if (started) break;
+      EXPECT_EQ(r.status, 1);
+      ASSERT_EQ(r.says.size(), 1u);
+      EXPECT_EQ(r.says[0].rfind("cannot start: no file descriptor left: a run needs 32 besides those open", 0), 0u)
+          << r.says[0];
+      refused = true;
+    }
+    EXPECT_TRUE(refused) << c.command << ": no limit was too low";
+    EXPECT_TRUE(started) << c.command << ": no limit let it start";
   }
 }
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "runtime/endings.h"
+#include "runtime/exit_status.h"
 
 // Last: the X headers define macros (None, Bool) that clash with the others.
 #include <X11/Xlib.h>
@@ -62,8 +63,7 @@ inline std::vector<std::string> linesOf(const std::string& text) {
 
 // The line of a stop still waiting when its bound is spent.
 inline std::string stillWaitingLine() {
-  return "stopped by SIGTERM; still waiting after " + std::to_string(rt::kStopBoundMs) +
-         " ms of waiting, so ended at once";
+  return "stopped by SIGTERM; still waiting after " + std::to_string(rt::kStopBoundMs) + " ms, so ended at once";
 }
 
 // Fills the FIFO `path`, whose reader is open and reads nothing, as a

@@ -149,10 +149,10 @@ TEST(Endings, SignalsEndTheRunAsTheCallerExpects) {
        kWhole, kWhole, "named-as"},
       // An internal failure (an allocation that fails) with a stop pending,
       // both brought about by a preloaded library at the trace's first
-      // write: the run dies by the stop and says that it ended before its
-      // outputs were written, not that it did not begin.
+      // write: the run dies by the stop and says which outputs are left as
+      // they were, not that it did not begin.
       {"an internal failure after a stop", {}, false, {}, -SIGTERM,
-       {"fatal: std::bad_alloc", "stopped by SIGTERM; the run ended before its outputs were written"}, kAsBefore,
+       {"fatal: std::bad_alloc", "stopped by SIGTERM; left as they were before the run: --trace, --png"}, kAsBefore,
        kAsBefore, "fail-stopped"},
   };
   for (const Case& c : cases) {
@@ -276,7 +276,9 @@ TEST(Endings, NoSignalLeavesATemporaryFileJustMade) {
   // The signals of a fault too, sent by another process.
   std::vector<int> signals = {SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL,
                               SIGPWR,  SIGABRT, SIGSYS,  SIGTRAP, SIGSTKFLT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+  // But the run's own look signal, which ends nothing.
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    if (sig != rt::lookSignal()) signals.push_back(sig);
   const std::string preload = std::string(SIGNAL_AT) + ":" + NO_UNNAMED_FILES;
   for (int sig : signals) {
     SCOPED_TRACE(sig >= SIGRTMIN ? "SIGRTMIN+" + std::to_string(sig - SIGRTMIN) : "SIG" + std::string(sigabbrev_np(sig)));
@@ -475,10 +477,10 @@ TEST(Endings, AWindowRunThatLosesItsDisplayOrIsStoppedWritesItsOutputs) {
       {"stop with the standard error closed and an output that fails", kSignal, SIGTERM, "/dev/full", -SIGTERM, {},
        true},
       {"stop with the standard error closed and no /dev/null", kSignal, SIGTERM, "", -SIGTERM, {}, true, true},
-      // What the run waits for on the display (its window closed) does
-      // not come; the outputs may or may not be in place by then.
+      // A stopped run waits on its display no more: it writes its outputs
+      // and leaves its window to the display server.
       {"a stop with the display server frozen", kStopWithServerFrozen, SIGTERM, "", -SIGTERM,
-       {stillWaitingLine()}},
+       {"stopped by SIGTERM" + hold}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

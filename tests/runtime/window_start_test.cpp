@@ -20,6 +20,7 @@
 #include <string>
 
 #include "runtime/endings.h"
+#include "runtime/exit_status.h"
 #include "tests/runtime/cut_display.h"
 #include "tools/virtual_display.h"
 
