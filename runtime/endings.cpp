@@ -30,7 +30,8 @@ namespace {
 // Set once at start, before any handler is installed.
 long mainThread = 0;
 pid_t runPid = 0;
-int realtimeFirst = 0, realtimeLast = -1;  // numbered by the C library at start
+// The realtime signals, which the C library numbers as it starts.
+const int realtimeFirst = SIGRTMIN, realtimeLast = SIGRTMAX;
 
 long long clockNs(clockid_t clock) {
   timespec ts{};
@@ -45,7 +46,7 @@ long long clockNs(clockid_t clock) {
 // /proc, the waits for a CPU read as 0: they count as blocked.
 clockid_t mainCpuClock = CLOCK_THREAD_CPUTIME_ID;
 int mainSchedstat = -1, mainStat = -1;
-std::atomic<int> serverSchedstat{-1};
+std::atomic<int> serverSchedstat{-1}, serverStat{-1};
 
 // What a file of /proc holds, from its start; "" where it cannot be read.
 struct ProcText {
@@ -62,6 +63,7 @@ Reading readNow() {
   r.cpu = clockNs(mainCpuClock);
   r.cpuWait = schedstatWaitNs(ProcText(mainSchedstat).text);
   r.serverWait = schedstatWaitNs(ProcText(serverSchedstat).text);
+  r.serverRunnable = runnableState(ProcText(serverStat).text);
   return r;
 }
 
@@ -102,8 +104,6 @@ std::atomic<int> endingBy{0};
 std::atomic<long long> endingBlockedNs{0}, endingClockNs{0};
 std::atomic<bool> endingPastCeiling{false};
 constexpr long long kForeverMs = 1LL << 40;
-// How soon a look comes again while the main thread is runnable.
-constexpr long long kLookAgainMs = 20;
 
 void armTimer(long long ms) {
   itimerspec when{};
@@ -195,17 +195,20 @@ long long look(bool onMain) {
     return std::max(j.leftMs, onMain ? 1LL : kLookAgainMs);
   }
   if (onMain) endAtOnce(stop, nullptr, howSpent(j.verdict));
-  bool ceiling = j.verdict == Verdict::kCeiling;
-  // A runnable main thread's count may hold a wait for a CPU: look again.
-  if (!ceiling && mainRunnable()) return kLookAgainMs;
+  // The main thread looks again with its own count, which is exact; it
+  // lets the request go when nothing is spent by it.
   long long asked = askedBlockedNs;
   if (asked < 0) {
     askedBlockedNs = blockedNs(now);
     askedClockNs = now.clock;
     syscall(SYS_tgkill, runPid, mainThread, lookSignal());
-    return kEndingMs;
+    return kLookAgainMs;
   }
-  if (!endingOverdue((blockedNs(now) - asked) / 1'000'000, (now.clock - askedClockNs) / 1'000'000, ceiling))
+  // A runnable main thread takes the request once it has a CPU; what the
+  // watchdog reads of it may hold a wait for one, not added up yet.
+  bool ceiling = j.verdict == Verdict::kCeiling;
+  if (!endingOverdue((blockedNs(now) - asked) / 1'000'000, (now.clock - askedClockNs) / 1'000'000, ceiling) ||
+      (!ceiling && mainRunnable()))
     return kLookAgainMs;
   // Not taken: the main thread is held in a call no signal ends, or holds
   // the signal. The outputs being named may be either.
@@ -404,8 +407,6 @@ int lookSignal() { return SIGRTMAX; }
 std::string catchEndings() {
   mainThread = syscall(SYS_gettid);
   runPid = getpid();
-  realtimeFirst = SIGRTMIN;
-  realtimeLast = SIGRTMAX;
   // The writer the handlers use is made before any handler can run.
   errorStream();
   for (int sig : {SIGPIPE, SIGXFSZ}) {
@@ -451,6 +452,8 @@ void waitsOnDisplayServer(int connection) {
   if (serverSchedstat >= 0 || getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.pid <= 0)
     return;
   char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(peer.pid));
+  serverStat = open(path, O_RDONLY | O_CLOEXEC);
   std::snprintf(path, sizeof path, "/proc/%ld/schedstat", static_cast<long>(peer.pid));
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;

@@ -7,8 +7,8 @@ namespace rt {
 
 SinceStop sinceStop(const Reading& atStop, const Reading& now, long long filesMs) {
   auto ms = [](long long from, long long to) { return std::max(0LL, to - from) / 1'000'000; };
-  return {ms(atStop.clock, now.clock), ms(atStop.cpu, now.cpu), ms(atStop.cpuWait, now.cpuWait),
-          ms(atStop.serverWait, now.serverWait), filesMs};
+  return {ms(atStop.clock, now.clock), ms(atStop.cpu, now.cpu),  ms(atStop.cpuWait, now.cpuWait),
+          ms(atStop.serverWait, now.serverWait), filesMs, now.serverRunnable};
 }
 
 Judgement judge(const SinceStop& s) {
@@ -19,11 +19,12 @@ Judgement judge(const SinceStop& s) {
   long long others = blocked - files;
   long long waits = others - std::clamp(s.serverWait, 0LL, others);
   long long ceiling = kCeilingMs - s.clock, bound = kStopBoundMs - waits, budget = kOwnFilesBudgetMs - files;
-  Verdict v = ceiling <= 0  ? Verdict::kCeiling
-              : budget <= 0 ? Verdict::kFilesUnwritten
-              : bound <= 0  ? Verdict::kStillWaiting
-                            : Verdict::kGoOn;
+  Verdict v = ceiling <= 0                        ? Verdict::kCeiling
+              : budget <= 0                       ? Verdict::kFilesUnwritten
+              : bound <= 0 && !s.serverRunnable ? Verdict::kStillWaiting
+                                                  : Verdict::kGoOn;
   // What counts grows no faster than the clock.
+  if (bound <= 0) bound = kLookAgainMs;
   return {v, waits, std::max(0LL, std::min({ceiling, bound, budget}))};
 }
 

@@ -29,24 +29,34 @@ constexpr long long kEndingMs = 200;
 // a person's, relayed (Ctrl-C from the terminal and again from timeout).
 constexpr long long kSameActMs = 1000;
 
+// How soon a look comes again when a count may hold a wait for a CPU that
+// the kernel has not added up yet (it does so once the wait ends).
+constexpr long long kLookAgainMs = 20;
+
 // What the kernel counts at one moment, in nanoseconds.
 struct Reading {
   long long clock = 0;       // the monotonic clock
   long long cpu = 0;         // the main thread on a CPU
   long long cpuWait = 0;     // the main thread waiting for a CPU
   long long serverWait = 0;  // the display server waiting for a CPU
+  bool serverRunnable = false;  // the server on a CPU or waiting for one now
 };
 
 // The counts since the stop, in milliseconds.
 struct SinceStop {
   long long clock = 0, cpu = 0, cpuWait = 0, serverWait = 0;
   long long files = 0;  // blocked in the run's own files
+  bool serverRunnable = false;
   long long blocked() const { return clock - cpu - cpuWait; }
 };
 
 // `now` against the reading at the stop; `filesMs` is counted apart.
+// The server's state is now's.
 SinceStop sinceStop(const Reading& atStop, const Reading& now, long long filesMs);
 
+// The bound is spent only while the display server is neither on a CPU
+// nor waiting for one: a wait of its that has not ended is not in its
+// count yet. A server that never stops working is left to the ceiling.
 enum class Verdict { kGoOn, kStillWaiting, kFilesUnwritten, kCeiling };
 struct Judgement {
   Verdict verdict;

@@ -8,10 +8,20 @@
 //                      renamed to it, while it is not there, another file
 //                      ("theirs") takes it, as another program may between
 //                      the run's check and its naming ("taken NAME
-//                      DEV:INO" in the log).
+//                      DEV:INO" in the log);
+//   LESSON_SLOW_SYNC_MS, LESSON_SLOW_NAMING_MS
+//                      each call that puts a file's data on the disk, and
+//                      each link or rename of a file to a name that is not
+//                      a temporary one, first waits this long, as a slow
+//                      stick or a file system that hangs does;
+//   LESSON_SLOW_HELD   set: with every signal held meanwhile, as in a call
+//                      of the kernel's that no signal ends.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -68,6 +78,23 @@ void takeName(int folder, const char* name) {
   errno = saved;
 }
 
+// Waits the milliseconds the variable `name` gives, all of them, also
+// when a signal's handler runs meanwhile.
+void slow(const char* name, const char* path = nullptr) {
+  const char* ms = std::getenv(name);
+  if (!ms || (path && std::strncmp(base(path), ".out-", 5) == 0)) return;
+  int saved = errno;
+  sigset_t all, was;
+  sigfillset(&all);
+  if (std::getenv("LESSON_SLOW_HELD")) pthread_sigmask(SIG_BLOCK, &all, &was);
+  long long n = std::atoll(ms);
+  timespec left{static_cast<time_t>(n / 1000), static_cast<long>(n % 1000) * 1'000'000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+  if (std::getenv("LESSON_SLOW_HELD")) pthread_sigmask(SIG_SETMASK, &was, nullptr);
+  errno = saved;
+}
+
 void synced(int result, int fd) {
   struct stat st;
   if (result == 0 && fstat(fd, &st) == 0) note("sync", nullptr, st);
@@ -76,6 +103,7 @@ void synced(int result, int fd) {
 }  // namespace
 
 extern "C" int fdatasync(int fd) {
+  slow("LESSON_SLOW_SYNC_MS");
   static auto real = next<int (*)(int)>("fdatasync");
   int r = real(fd);
   synced(r, fd);
@@ -83,6 +111,7 @@ extern "C" int fdatasync(int fd) {
 }
 
 extern "C" int fsync(int fd) {
+  slow("LESSON_SLOW_SYNC_MS");
   static auto real = next<int (*)(int)>("fsync");
   int r = real(fd);
   synced(r, fd);
@@ -96,6 +125,7 @@ extern "C" int linkat(int from, const char* fromPath, int to, const char* toPath
                    ? fstat(from, &st) == 0
                    : fstatat(from, fromPath, &st, flags & AT_SYMLINK_FOLLOW ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
   takeName(to, toPath);
+  slow("LESSON_SLOW_NAMING_MS", toPath);
   int r = real(from, fromPath, to, toPath, flags);
   if (r == 0 && known) note("name", base(toPath), st);
   return r;
@@ -106,6 +136,7 @@ extern "C" int renameat(int from, const char* fromPath, int to, const char* toPa
   struct stat st;
   bool known = fstatat(from, fromPath, &st, AT_SYMLINK_NOFOLLOW) == 0;
   takeName(to, toPath);
+  slow("LESSON_SLOW_NAMING_MS", toPath);
   int r = real(from, fromPath, to, toPath);
   if (r == 0 && known) note("name", base(toPath), st);
   return r;

@@ -529,6 +529,76 @@ TEST(Endings, AStopIsBoundedWhateverTheRunWaitsIn) {
   }
 }
 
+// A stopped run writes its own files within a budget of their own, as a
+// slow stick takes a while: a few seconds of putting them on the disk
+// keep the outputs; past the budget, in putting them on the disk or in
+// naming them (a file system that hangs), the run ends at once, saying
+// which outputs are left as they were, and which may be either where the
+// run could not look: held in a call no signal ends, it is the watchdog
+// that says the line. Without a thread to be had, the timer keeps the
+// budget.
+TEST(Endings, AStopGivesTheRunsOwnFilesABudgetOfTheirOwn) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> env;
+    std::vector<std::string> says;
+    bool whole;  // the outputs hold the run
+    bool noThread = false;
+  };
+  const std::string spent = "stopped by SIGTERM; its files still not written after 10000 ms, so ended at once";
+  const Case cases[] = {
+      {"3 s to put each file on the disk", {"LESSON_SLOW_SYNC_MS=3000"},
+       {"stopped by SIGTERM; the outputs hold the run as it stood"}, true},
+      {"11 s to put a file on the disk", {"LESSON_SLOW_SYNC_MS=11000"},
+       {spent + "; left as they were before the run: --trace, --png"}, false},
+      {"20 s to name a file", {"LESSON_SLOW_NAMING_MS=20000"},
+       {spent + "; left as they were before the run: --trace, --png"}, false},
+      {"20 s to name a file, held in the call", {"LESSON_SLOW_NAMING_MS=20000", "LESSON_SLOW_HELD=1"},
+       {spent + "; left as they were before the run: --png; either whole or as before: --trace"}, false},
+      {"20 s to name a file, with no thread to be had", {"LESSON_SLOW_NAMING_MS=20000"},
+       {spent + "; left as they were before the run: --trace, --png"}, false, true},
+      {"4 s to name each file, with no thread to be had", {"LESSON_SLOW_NAMING_MS=4000"},
+       {"stopped by SIGTERM; the outputs hold the run as it stood"}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder f("own_files");
+    fs::path trace = f.dir / "t.jsonl", png = f.dir / "p.png";
+    std::vector<std::string> env = {kNoLeaks + ":verify_asan_link_order=0", "LD_PRELOAD=" + std::string(NAMING)};
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    Spawn s({"kelvaro", "--headless", "--keys", longScript(), "--trace", trace.string(), "--png", png.string()}, env,
+            f.dir.parent_path() / ("own_files_err_" + std::to_string(getpid())));
+    if (c.noThread) {
+      // A user with no process to spare: root's limits are not kept, so
+      // as nobody, who may then write into the folder.
+      s.args.insert(s.args.begin(), {"/usr/bin/prlimit", "--nproc=1"});
+      s.args[2] = std::string(LESSON_BIN_DIR) + "/kelvaro";
+      if (geteuid() == 0) {
+        s.asNobody = true;
+        fs::permissions(f.dir, fs::perms::all);
+      }
+    }
+    pid_t pid = start(s);
+    ASSERT_TRUE(until([&] { return catches(pid, SIGTERM); }, pid));
+    std::this_thread::sleep_for(200ms);
+    auto stopped = Clock::now();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(ending(pid, 60s), -SIGTERM);
+    auto took = Clock::now() - stopped;
+    EXPECT_EQ(linesOf(slurp(s.err)), c.says);
+    fs::remove(s.err);
+    if (c.whole) {
+      expectWholeTrace(trace);
+      expectWholePng(png);
+    } else {
+      // The budget, and the ending's own bound, by the clock: no second
+      // budget for a second file.
+      EXPECT_LT(took, 13s);
+      EXPECT_FALSE(fs::exists(png));
+    }
+  }
+}
+
 // A run that can have neither a thread nor a timer to bound a stop says
 // so and does not start: a stop could hold it without end.
 TEST(Endings, ARunWithNoBoundOnAStopDoesNotStart) {

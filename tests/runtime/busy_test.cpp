@@ -1,11 +1,19 @@
 // A stopped run on a busy machine: sharing one CPU with its display server
 // and with busy processes of higher priority, a run stopped while it makes
 // its window waits seconds for a CPU, and so does the server it waits on.
-// That waiting is not the run's: it still writes its outputs.
+// That waiting is not the run's: it still writes its outputs. A server
+// that never stops working, or waiting for a CPU, holds a stopped run no
+// longer than the ceiling.
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <stddef.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "tests/runtime/run_harness.h"
 #include "tools/virtual_display.h"
@@ -25,8 +33,7 @@ struct BusyLoops {
         CPU_ZERO(&one);
         CPU_SET(cpu, &one);
         sched_setaffinity(0, sizeof one, &one);
-        for (volatile unsigned n = 0;; ++n) {
-        }
+        for (;;) asm volatile("");
       }
       if (pid > 0) loops.push_back(pid);
     }
@@ -37,6 +44,114 @@ struct BusyLoops {
   }
   std::vector<pid_t> loops;
 };
+
+// Two of the CPUs this test may use: one for the display server and the
+// busy loops, one for the run (the same one where there is only one).
+std::pair<int, int> twoCpus() {
+  cpu_set_t mine;
+  sched_getaffinity(0, sizeof mine, &mine);
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &mine)) cpus.push_back(cpu);
+  return {cpus.front(), cpus.back()};
+}
+
+void pinIdle(pid_t pid, int cpu) {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  ASSERT_EQ(sched_setaffinity(pid, sizeof one, &one), 0);
+  sched_param none{};
+  ASSERT_EQ(sched_setscheduler(pid, SCHED_IDLE, &none), 0);
+}
+
+// The display server waits for a CPU by the test's choice: it runs only
+// when busy loops on its CPU leave it one, which is seldom. A run stopped
+// while it makes its window waits on the server for seconds, all of them
+// the server's waits for a CPU, and keeps its outputs.
+TEST(Endings, AStopWithAStarvedDisplayServerKeepsTheOutputs) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  auto [serverCpu, runCpu] = twoCpus();
+  VirtualDisplay display(1500, 800);
+  ASSERT_TRUE(display.ok());
+  pinIdle(display.pid(), serverCpu);
+  BusyLoops busy(4, serverCpu);
+  Folder f("starved");
+  fs::path trace = f.dir / "t.jsonl", png = f.dir / "p.png";
+  pid_t pid = start({{"/usr/bin/taskset", "-c", std::to_string(runCpu), std::string(LESSON_BIN_DIR) + "/kelvaro",
+                      "--keys", "1 Enter", "--trace", trace.string(), "--png", png.string()},
+                     {"DISPLAY=" + display.name(), kNoLeaks},
+                     f.dir / "err"});
+  ASSERT_TRUE(until([&] { return catches(pid, SIGTERM); }, pid));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(ending(pid), -SIGTERM);
+  EXPECT_EQ(linesOf(slurp(f.dir / "err")),
+            std::vector<std::string>{"stopped by SIGTERM; the outputs hold the run as it stood"});
+  expectWholeTrace(trace);
+  expectWholePng(png);
+}
+
+// A display server that never answers and never stops working, on a CPU
+// it waits for (here a socket under a display's name, whose process only
+// spins): every count says the run waits on a server that waits for a
+// CPU, and the ceiling ends it.
+TEST(Endings, NoStopOutlivesTheCeiling) {
+  auto [serverCpu, runCpu] = twoCpus();
+  // A display number of its own, with the socket the X library tries
+  // first, made and listened on by the process that spins, so that the run
+  // finds that process as its server.
+  int ready[2];
+  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+  pid_t server = fork();
+  if (server == 0) {
+    int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    for (int n = 900; n < 1000; ++n) {
+      std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+      sockaddr_un at{};
+      at.sun_family = AF_UNIX;
+      std::memcpy(at.sun_path + 1, path.data(), path.size());
+      auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+      if (bind(listening, reinterpret_cast<sockaddr*>(&at), size) == 0 && listen(listening, 8) == 0) {
+        if (write(ready[1], &n, sizeof n) != sizeof n) _exit(1);
+        for (;;) asm volatile("");
+      }
+    }
+    _exit(1);
+  }
+  close(ready[1]);
+  struct Ended {
+    pid_t pid;
+    ~Ended() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } ended{server};
+  int n = 0;
+  ASSERT_EQ(read(ready[0], &n, sizeof n), static_cast<ssize_t>(sizeof n));
+  close(ready[0]);
+  std::string number = std::to_string(n);
+  pinIdle(server, serverCpu);
+  BusyLoops busy(2, serverCpu);
+  Folder f("ceiling");
+  fs::path trace = f.dir / "t.jsonl", png = f.dir / "p.png";
+  put(png, "before");
+  pid_t pid = start({{"/usr/bin/taskset", "-c", std::to_string(runCpu), std::string(LESSON_BIN_DIR) + "/kelvaro",
+                      "--trace", trace.string(), "--png", png.string()},
+                     {"DISPLAY=:" + number, kNoLeaks},
+                     f.dir / "err"});
+  ASSERT_TRUE(until([&] { return catches(pid, SIGTERM); }, pid));
+  auto stopped = Clock::now();
+  kill(pid, SIGTERM);
+  EXPECT_EQ(ending(pid), -SIGTERM);
+  auto took = Clock::now() - stopped;
+  EXPECT_GE(took, std::chrono::milliseconds(rt::kCeilingMs));
+  EXPECT_LT(took, std::chrono::milliseconds(rt::kCeilingMs) + 5s);
+  EXPECT_EQ(linesOf(slurp(f.dir / "err")),
+            std::vector<std::string>{"stopped by SIGTERM; not ended within its ceiling of 30000 ms, so ended at once; "
+                                     "left as they were before the run: --trace, --png"});
+  EXPECT_EQ(slurp(png), "before");
+  expectOnlyWholeOutputs(f);
+}
 
 TEST(Endings, AStopOnABusyCpuKeepsTheOutputs) {
   if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";

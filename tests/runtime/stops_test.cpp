@@ -101,6 +101,13 @@ TEST(Endings, SignalsEndTheRunAsTheCallerExpects) {
       {"the same stop from another process 20 ms later", {"--size", "12000x12000", "--keys", "1"}, false,
        {{0ms, SIGTERM, false, true}, {20ms, SIGTERM, true}}, -SIGTERM, {"stopped by SIGTERM; " + hold}, kWhole,
        kWhole, "spin"},
+      {"the same stop from another process 700 ms later", {"--size", "12000x12000", "--keys", "1"}, false,
+       {{0ms, SIGTERM, false, true}, {700ms, SIGTERM, true}}, -SIGTERM, {"stopped by SIGTERM; " + hold}, kWhole,
+       kWhole, "spin"},
+      // Its own work after a stop, seconds of it, never counts against the
+      // stop (signal 0 sends nothing: the work goes on until then).
+      {"a stop, then 3 s of the run's own work", {"--size", "12000x12000", "--keys", "1"}, false,
+       {{0ms, SIGTERM, false, true}, {3000ms, 0}}, -SIGTERM, {"stopped by SIGTERM; " + hold}, kWhole, kWhole, "spin"},
       // A second and a half on, the run is at its own work (a very large
       // page): a stop then is a second one and ends the run at once. The
       // trace is in place by then: it goes first.
@@ -393,6 +400,56 @@ TEST(Endings, AnEndingAtOnceNamesExactlyTheOutputsLeftAsTheyWere) {
             (std::vector<std::string>{"--trace: cannot write " + trace.string() + ": File too large",
                                       "ended at once by SIGUSR1; left as they were before the run: --trace"}));
   EXPECT_EQ(slurp(trace), "before");
+}
+
+// What a stop meets when the run is frozen (SIGSTOP, Ctrl-Z): two stops
+// that wait together are taken lowest number first, and the line names
+// the first taken; a run frozen after a stop counts the frozen time as
+// blocked, and ends at once when it goes on, though it is at its own
+// work then (writing its trace to its standard output, a file).
+TEST(Endings, AFrozenRunTakesItsStopsAsTheyCome) {
+  struct Case {
+    const char* name;
+    bool stopFirst;  // the stop comes before the run is frozen
+    std::vector<std::string> says;
+    int ending;
+  };
+  const Case cases[] = {
+      {"SIGTERM then SIGHUP while frozen", false, {"stopped by SIGHUP; the outputs hold the run as it stood"}, -SIGHUP},
+      {"frozen for 2 s after a stop", true, {stillWaitingLine() + "; left as they were before the run: --png"},
+       -SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder f("frozen");
+    fs::path writing = f.dir.parent_path() / (f.dir.filename().string() + "_writing");
+    Spawn s({"kelvaro", "--headless", "--keys", longScript(), "--trace", "/dev/stdout", "--png",
+             (f.dir / "p.png").string()},
+            {kNoLeaks + ":verify_asan_link_order=0", "LD_PRELOAD=" + std::string(SIGNAL_AT), "LESSON_SIGNAL_AT=spin",
+             "LESSON_SPIN_MARK=" + writing.string()},
+            f.dir / "err");
+    s.out = f.dir / "trace";
+    pid_t pid = start(s);
+    // At its own work: the trace's first write spins until told to go on.
+    ASSERT_TRUE(until([&] { return fs::exists(writing); }, pid));
+    if (c.stopFirst) {
+      kill(pid, SIGTERM);
+      ASSERT_TRUE(until([&] { return !untaken(pid, SIGTERM); }, pid));
+      stopNow(pid);
+      std::this_thread::sleep_for(2s);
+    } else {
+      stopNow(pid);
+      kill(pid, SIGTERM);
+      kill(pid, SIGHUP);
+    }
+    kill(pid, SIGCONT);
+    std::this_thread::sleep_for(500ms);
+    put(writing.string() + "-go-on", "");
+    EXPECT_EQ(ending(pid), c.ending);
+    fs::remove(writing);
+    fs::remove(writing.string() + "-go-on");
+    EXPECT_EQ(linesOf(slurp(f.dir / "err")), c.says);
+  }
 }
 
 // Ctrl-C at a terminal reaches the whole job: the shell running a loop of
