@@ -65,29 +65,78 @@ void pinIdle(pid_t pid, int cpu) {
   ASSERT_EQ(sched_setscheduler(pid, SCHED_IDLE, &none), 0);
 }
 
-// The display server waits for a CPU by the test's choice: it runs only
-// when busy loops on its CPU leave it one, which is seldom. A run stopped
-// while it makes its window waits on the server for seconds, all of them
-// the server's waits for a CPU, and keeps its outputs.
+// The display server waits for a CPU by the test's choice: for 2.5 s
+// after the stop, busy loops on its CPU leave it none (it runs only when
+// nothing else would, and eight loops leave it not a slice in seconds),
+// whatever else the machine does; then it has the CPU again. A run stopped while it makes its window waits on the server
+// all that while, and keeps its outputs.
 TEST(Endings, AStopWithAStarvedDisplayServerKeepsTheOutputs) {
   if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
   auto [serverCpu, runCpu] = twoCpus();
   VirtualDisplay display(1500, 800);
   ASSERT_TRUE(display.ok());
   pinIdle(display.pid(), serverCpu);
-  BusyLoops busy(4, serverCpu);
   Folder f("starved");
   fs::path trace = f.dir / "t.jsonl", png = f.dir / "p.png";
-  pid_t pid = start({{"/usr/bin/taskset", "-c", std::to_string(runCpu), std::string(LESSON_BIN_DIR) + "/kelvaro",
-                      "--keys", "1 Enter", "--trace", trace.string(), "--png", png.string()},
-                     {"DISPLAY=" + display.name(), kNoLeaks},
-                     f.dir / "err"});
-  ASSERT_TRUE(until([&] { return catches(pid, SIGTERM); }, pid));
-  kill(pid, SIGTERM);
+  pid_t pid;
+  {
+    BusyLoops busy(8, serverCpu);
+    pid = start({{"/usr/bin/taskset", "-c", std::to_string(runCpu), std::string(LESSON_BIN_DIR) + "/kelvaro",
+                  "--keys", "1 Enter", "--trace", trace.string(), "--png", png.string()},
+                 {"DISPLAY=" + display.name(), kNoLeaks},
+                 f.dir / "err"});
+    ASSERT_TRUE(until([&] { return catches(pid, SIGTERM); }, pid));
+    kill(pid, SIGTERM);
+    std::this_thread::sleep_for(2500ms);
+  }
+  sched_param none{};
+  ASSERT_EQ(sched_setscheduler(display.pid(), SCHED_OTHER, &none), 0);
   EXPECT_EQ(ending(pid), -SIGTERM);
   EXPECT_EQ(linesOf(slurp(f.dir / "err")),
             std::vector<std::string>{"stopped by SIGTERM; the outputs hold the run as it stood"});
   expectWholeTrace(trace);
+  expectWholePng(png);
+}
+
+// The run's main thread waits for a CPU by the test's choice: stopped at
+// its own work (writing its trace to its standard output, a file, where
+// a preloaded library holds it on the CPU until told to go on), for 2.5 s
+// busy loops on its CPU leave it none, while its watchdog runs elsewhere.
+// What the watchdog reads of it then holds that wait, which the kernel
+// adds up only when the wait ends: the run is not ended for it, and keeps
+// its outputs.
+TEST(Endings, AStopWhileTheRunWaitsForACpuKeepsTheOutputs) {
+  auto [mainCpu, otherCpu] = twoCpus();
+  if (mainCpu == otherCpu) GTEST_SKIP() << "one CPU only";
+  Folder f("run_starved");
+  fs::path writing = f.dir.parent_path() / (f.dir.filename().string() + "_writing"), png = f.dir / "p.png";
+  Spawn s({"kelvaro", "--headless", "--keys", longScript(), "--trace", "/dev/stdout", "--png", png.string()},
+          {kNoLeaks + ":verify_asan_link_order=0", "LD_PRELOAD=" + std::string(SIGNAL_AT), "LESSON_SIGNAL_AT=spin",
+           "LESSON_SPIN_MARK=" + writing.string()},
+          f.dir / "err");
+  s.out = f.dir / "trace";
+  pid_t pid = start(s);
+  ASSERT_TRUE(until([&] { return fs::exists(writing) && threadNamed(pid, "watchdog") > 0; }, pid));
+  cpu_set_t other;
+  CPU_ZERO(&other);
+  CPU_SET(otherCpu, &other);
+  ASSERT_EQ(sched_setaffinity(threadNamed(pid, "watchdog"), sizeof other, &other), 0);
+  kill(pid, SIGTERM);
+  ASSERT_TRUE(until([&] { return !untaken(pid, SIGTERM); }, pid));
+  {
+    BusyLoops busy(8, mainCpu);
+    pinIdle(pid, mainCpu);
+    std::this_thread::sleep_for(2500ms);
+  }
+  sched_param none{};
+  ASSERT_EQ(sched_setscheduler(pid, SCHED_OTHER, &none), 0);
+  put(writing.string() + "-go-on", "");
+  EXPECT_EQ(ending(pid), -SIGTERM);
+  fs::remove(writing);
+  fs::remove(writing.string() + "-go-on");
+  EXPECT_EQ(linesOf(slurp(f.dir / "err")),
+            std::vector<std::string>{"stopped by SIGTERM; the outputs hold the run as it stood"});
+  expectWholeTrace(f.dir / "trace");
   expectWholePng(png);
 }
 

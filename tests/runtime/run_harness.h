@@ -275,6 +275,13 @@ inline std::vector<pid_t> processesNamed(const std::string& name, pid_t group, p
   return out;
 }
 
+// The thread of `pid` named `name`, or 0.
+inline pid_t threadNamed(pid_t pid, const std::string& name) {
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task"))
+    if (slurp(e.path() / "comm") == name + "\n") return std::stoi(e.path().filename().string());
+  return 0;
+}
+
 // Stops `pid` with SIGSTOP and returns once it is stopped: the signal is
 // only on its way when kill returns.
 inline void stopNow(pid_t pid) {

@@ -37,13 +37,6 @@ namespace {
 
 using namespace run_harness;
 
-// The thread of `pid` named `name`, or 0.
-pid_t threadNamed(pid_t pid, const std::string& name) {
-  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task"))
-    if (slurp(e.path() / "comm") == name + "\n") return std::stoi(e.path().filename().string());
-  return 0;
-}
-
 // A signal sent to a run: after a wait from the one before (which the run
 // has taken by then), or once the trace is in place; by the test or by
 // another process.
