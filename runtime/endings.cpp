@@ -69,6 +69,11 @@ Reading readNow() {
 
 long long blockedNs(const Reading& r) { return r.clock - r.cpu - r.cpuWait; }
 
+// Whether what began at a reading's blocked time and clock is overdue now.
+bool overdueSince(const Reading& now, long long blockedAtNs, long long clockAtNs, bool pastCeiling) {
+  return endingOverdue((blockedNs(now) - blockedAtNs) / 1'000'000, (now.clock - clockAtNs) / 1'000'000, pastCeiling);
+}
+
 // Whether the main thread is on a CPU or waiting for one: then what the
 // watchdog reads of it may hold a wait for a CPU that the kernel has not
 // added up yet. False where it cannot be told.
@@ -182,9 +187,9 @@ void endAtOnce(int sig, siginfo_t* info, How how) {
 long long look(bool onMain) {
   Reading now = readNow();
   if (int by = endingBy) {
-    bool overdue = endingOverdue((blockedNs(now) - endingBlockedNs) / 1'000'000,
-                                 (now.clock - endingClockNs) / 1'000'000, endingPastCeiling);
-    if (overdue && (onMain || endingPastCeiling || !mainRunnable())) dieHere(by);
+    if (overdueSince(now, endingBlockedNs, endingClockNs, endingPastCeiling) &&
+        (onMain || endingPastCeiling || !mainRunnable()))
+      dieHere(by);
     return kLookAgainMs;
   }
   int stop = stopSignal;
@@ -207,9 +212,7 @@ long long look(bool onMain) {
   // A runnable main thread takes the request once it has a CPU; what the
   // watchdog reads of it may hold a wait for one, not added up yet.
   bool ceiling = j.verdict == Verdict::kCeiling;
-  if (!endingOverdue((blockedNs(now) - asked) / 1'000'000, (now.clock - askedClockNs) / 1'000'000, ceiling) ||
-      (!ceiling && mainRunnable()))
-    return kLookAgainMs;
+  if (!overdueSince(now, asked, askedClockNs, ceiling) || (!ceiling && mainRunnable())) return kLookAgainMs;
   // Not taken: the main thread is held in a call no signal ends, or holds
   // the signal. The outputs being named may be either.
   Line line;

@@ -68,8 +68,9 @@ void pinIdle(pid_t pid, int cpu) {
 // The display server waits for a CPU by the test's choice: for 2.5 s
 // after the stop, busy loops on its CPU leave it none (it runs only when
 // nothing else would, and eight loops leave it not a slice in seconds),
-// whatever else the machine does; then it has the CPU again. A run stopped while it makes its window waits on the server
-// all that while, and keeps its outputs.
+// whatever else the machine does; then it has the CPU again. A run
+// stopped while it makes its window waits on the server all that while,
+// and keeps its outputs.
 TEST(Endings, AStopWithAStarvedDisplayServerKeepsTheOutputs) {
   if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
   auto [serverCpu, runCpu] = twoCpus();
