@@ -46,7 +46,8 @@ void calcForget();
 float finite(float v, std::source_location where = std::source_location::current());
 
 // Control flow that unwinds to main(): END, the window closed, the key
-// script of a headless run spent, or the error screen left.
+// script of a headless run spent, the error screen left, or a refusal. A
+// stop is no ProgramEnd: it ends the run where it is taken.
 struct ProgramEnd {
   int status;
 };

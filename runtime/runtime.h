@@ -92,13 +92,14 @@ class Display {
   // Pending key, or -1 when none waits. Throws ProgramEnd when the window
   // was closed or a key script is spent.
   virtual int poll() = 0;
-  // Nothing waits: sleep on the event queue until an event comes or a
-  // little while has passed.
+  // Nothing waits: sleep on the event queue until an event comes, a
+  // little while has passed or a stop is taken.
   virtual void idle() = 0;
   // Drawing touched `touched` of the page since the last present (and
   // nothing outside it); show what changed.
   virtual void present(cairo_surface_t* page, const Rect& touched) = 0;
-  // The error screen: keep showing the page until the window is closed.
+  // The error screen: keep showing the page until the window is closed
+  // or a stop is taken.
   virtual void holdUntilClosed(cairo_surface_t* page) = 0;
   virtual void setTitle(const std::string&) {}
   virtual PresentStats stats() const { return {}; }
@@ -149,9 +150,11 @@ class Runtime {
   bool fontItalic() const { return italic_; }
 
   // ---- keys ----
-  // "" when no key waits (after idling briefly), else one character.
+  // "" when no key waits (after idling briefly), else one character. A
+  // stop taken ends the run here (see stopIfAsked).
   std::string INKEY(std::source_location where = std::source_location::current());
-  // The error screen's endless wait: returns never; throws ProgramEnd.
+  // The error screen's endless wait: returns never; throws ProgramEnd, or
+  // ends the run by a stop.
   [[noreturn]] void holdUntilClosed();
 
   // ---- numbers and clock ----

@@ -296,17 +296,20 @@ TEST(Endings, AStopIsNotHeldByAStreamTheRunCannotOpenAnew) {
   struct Case {
     const char* name;
     Stream stream;
-    std::vector<std::string> says;
+    std::vector<std::string> says, orSays;
   };
-  // Given up for the reader, the trace is the output that failed; the
-  // terminal's write waits in the system, where the bound ends it.
-  const std::vector<std::string> givenUp = {
-      "--trace: cannot write /dev/stdout: the run was stopped while it waited for the reader",
-      "stopped by SIGTERM; the other outputs hold the run as it stood"};
+  // Given up for the reader, the trace is the output that failed.
+  const std::string trace = "--trace: cannot write /dev/stdout: the run was stopped while it waited for the reader";
+  const std::vector<std::string> givenUp = {trace, "stopped by SIGTERM; the other outputs hold the run as it stood"};
+  // The terminal's write waits in the system, where the bound ends it;
+  // unless the room the reader left took all of the piece the run wrote,
+  // which a terminal's buffer may: then the run waits for room, and gives
+  // up the trace when the readers' share is spent.
   const Case cases[] = {
-      {"a terminal that only root may open", kTerminal, {stillWaitingLine()}},
-      {"a socket whose room another writer takes", kSocket, givenUp},
-      {"a pipe, with no /proc", kNoProc, givenUp},
+      {"a terminal that only root may open", kTerminal, {stillWaitingLine()},
+       {trace, "stopped by SIGTERM; no output could be written"}},
+      {"a socket whose room another writer takes", kSocket, givenUp, givenUp},
+      {"a pipe, with no /proc", kNoProc, givenUp, givenUp},
   };
   const std::string bin = std::string(LESSON_BIN_DIR) + "/kelvaro";
   std::string keys;
@@ -377,7 +380,8 @@ TEST(Endings, AStopIsNotHeldByAStreamTheRunCannotOpenAnew) {
     // its own work after the grace (its page) on a busy machine.
     EXPECT_EQ(ending(pid, afterStop(10s)), -SIGTERM);
     close(mine);
-    EXPECT_EQ(linesOf(slurp(f.dir / "err")), c.says);
+    std::vector<std::string> said = linesOf(slurp(f.dir / "err"));
+    EXPECT_TRUE(said == c.says || said == c.orSays) << testing::PrintToString(said);
     expectOnlyWholeOutputs(f);
   }
 }
