@@ -165,6 +165,10 @@ inline pid_t start(const Spawn& s) {
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> envText(s.env);
+  // No session bus to be found: the window library would fork a launcher
+  // to look for one, a process that a run stopped at its start waits on,
+  // in full, as on any other, and on a busy CPU for long.
+  envText.emplace_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
   for (char** e = environ; *e; ++e) envText.emplace_back(*e);
   std::vector<char*> envp;
   for (auto& e : envText) envp.push_back(e.data());
