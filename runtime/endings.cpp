@@ -42,8 +42,8 @@ long long clockNs(clockid_t clock) {
 // ---- the counts ----
 
 // The main thread's CPU clock and its /proc files, and the display
-// server's schedstat once the run is connected to a local one. Without
-// /proc, the waits for a CPU read as 0: they count as blocked.
+// server's once the run is connected to a local one. Without /proc, the
+// waits for a CPU read as 0: they count as blocked.
 clockid_t mainCpuClock = CLOCK_THREAD_CPUTIME_ID;
 int mainSchedstat = -1, mainStat = -1;
 std::atomic<int> serverSchedstat{-1}, serverStat{-1};
