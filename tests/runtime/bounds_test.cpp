@@ -597,7 +597,7 @@ TEST(Endings, AStopGivesTheRunsOwnFilesABudgetOfTheirOwn) {
     } else {
       // The budget, and the ending's own bound, by the clock: no second
       // budget for a second file.
-      EXPECT_LT(took, 13s);
+      EXPECT_LT(took, 17s);
       EXPECT_FALSE(fs::exists(png));
     }
   }

@@ -436,8 +436,13 @@ TEST(Endings, AFrozenRunTakesItsStopsAsTheyCome) {
       kill(pid, SIGHUP);
     }
     kill(pid, SIGCONT);
-    std::this_thread::sleep_for(500ms);
-    put(writing.string() + "-go-on", "");
+    // Frozen after the stop, the run is ended while still at its work,
+    // which it is not let finish: it could not end any other way before
+    // the ceiling.
+    if (!c.stopFirst) {
+      std::this_thread::sleep_for(500ms);
+      put(writing.string() + "-go-on", "");
+    }
     EXPECT_EQ(ending(pid), c.ending);
     fs::remove(writing);
     fs::remove(writing.string() + "-go-on");
