@@ -236,6 +236,41 @@ void openVideo() {
   }
 }
 
+// The key a key press queues, or -1. Characters come as text input
+// instead, and a modifier alone (Shift, Ctrl, Alt, Super, the locks)
+// queues nothing. A keypad key comes as the same key whatever NumLock is,
+// the lock in the modifiers: with it on, the digits and the point come as
+// text as well, and the press queues nothing; with it off, no text comes
+// and the key is the one printed under the digit, so that the keypad's
+// arrows turn figures as the arrows do.
+int pressedKey(const SDL_Keysym& k) {
+  const bool numLock = (k.mod & KMOD_NUM) != 0;
+  switch (k.sym) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return kEnter;
+    case SDLK_BACKSPACE: return kBackspace;
+    case SDLK_DELETE: return kClear;
+    case SDLK_ESCAPE: return kEsc;
+    case SDLK_RIGHT: return kRight;
+    case SDLK_LEFT: return kLeft;
+    case SDLK_UP: return kUp;
+    case SDLK_DOWN: return kDown;
+    case SDLK_PAGEDOWN: case SDLK_PAGEUP: case SDLK_TAB: case SDLK_HOME: case SDLK_END:
+    case SDLK_INSERT:
+      return kGoOn;
+    case SDLK_KP_6: return numLock ? -1 : kRight;
+    case SDLK_KP_4: return numLock ? -1 : kLeft;
+    case SDLK_KP_8: return numLock ? -1 : kUp;
+    case SDLK_KP_2: return numLock ? -1 : kDown;
+    case SDLK_KP_PERIOD: return numLock ? -1 : kClear;
+    case SDLK_KP_0: case SDLK_KP_1: case SDLK_KP_3: case SDLK_KP_5: case SDLK_KP_7: case SDLK_KP_9:
+      return numLock ? -1 : kGoOn;
+    default:
+      break;
+  }
+  if ((k.sym >= SDLK_F1 && k.sym <= SDLK_F12) || (k.sym >= SDLK_F13 && k.sym <= SDLK_F24)) return kGoOn;
+  return -1;
+}
+
 // The maximised window: the page shown 1:1 at its top-left. The window
 // keeps a copy of what it shows; a present compares the touched part of
 // the page with it and sends only the pixels that differ.
@@ -427,17 +462,7 @@ class WindowDisplay : public QueueDisplay {
         }
         break;
       case SDL_KEYDOWN:
-        switch (ev.key.keysym.sym) {
-          case SDLK_RETURN: case SDLK_KP_ENTER: queue_.push_back(kEnter); break;
-          case SDLK_BACKSPACE: queue_.push_back(kBackspace); break;
-          case SDLK_DELETE: queue_.push_back(kClear); break;
-          case SDLK_ESCAPE: queue_.push_back(kEsc); break;
-          case SDLK_RIGHT: queue_.push_back(kRight); break;
-          case SDLK_LEFT: queue_.push_back(kLeft); break;
-          case SDLK_UP: queue_.push_back(kUp); break;
-          case SDLK_DOWN: queue_.push_back(kDown); break;
-          default: break;
-        }
+        if (int key = pressedKey(ev.key.keysym); key >= 0) queue_.push_back(key);
         break;
       default:
         break;

@@ -15,11 +15,16 @@
 namespace rt {
 
 std::vector<int> parseKeys(const std::string& script) {
-  static const std::map<std::string, int> named = {
-      {"Enter", kEnter}, {"Backspace", kBackspace}, {"Clear", kClear}, {"Right", kRight},
-      {"Left", kLeft},   {"Up", kUp},               {"Down", kDown},   {"Space", ' '},
-      {"Esc", kEsc},
-  };
+  static const std::map<std::string, int> named = [] {
+    std::map<std::string, int> m = {
+        {"Enter", kEnter}, {"Backspace", kBackspace}, {"Clear", kClear}, {"Right", kRight},
+        {"Left", kLeft},   {"Up", kUp},               {"Down", kDown},   {"Space", ' '},
+        {"Esc", kEsc},     {"PageDown", kGoOn},       {"PageUp", kGoOn}, {"Tab", kGoOn},
+        {"Home", kGoOn},   {"End", kGoOn},            {"Insert", kGoOn},
+    };
+    for (int n = 1; n <= 12; ++n) m["F" + std::to_string(n)] = kGoOn;
+    return m;
+  }();
   std::vector<int> keys;
   size_t i = 0;
   while (i < script.size()) {
@@ -42,7 +47,9 @@ std::vector<int> parseKeys(const std::string& script) {
 
 namespace {
 
-const char* const kKeyNames = "Enter, Backspace, Clear, Right, Left, Up, Down, Space, Esc";
+const char* const kKeyNames =
+    "Enter, Backspace, Clear, Right, Left, Up, Down, Space, Esc, PageDown, PageUp, Tab, Home, End, "
+    "Insert, F1 to F12";
 
 // Prints the usage on the standard output; false, said, when it could not
 // be written whole.
@@ -56,7 +63,8 @@ bool printHelp(const std::string& program) {
       "  --headless    run without a window, on the keys of --keys\n"
       "  --keys KEYS   keys taken first, separated by blanks: one printable ASCII\n"
       "                character, or Enter, Backspace, Clear, Right, Left, Up, Down,\n"
-      "                Space, Esc\n"
+      "                Space, Esc, PageDown, PageUp, Tab, Home, End, Insert, F1 to F12\n"
+      "                (PageDown to F12 only end a wait)\n"
       "  --png FILE    the page as a PNG image when the run ends\n"
       "  --shots DIR   DIR/shot-0001.png ...: the page as it was when each key was\n"
       "                taken (DIR is made when missing)\n"

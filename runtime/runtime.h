@@ -39,6 +39,12 @@ enum Key : int {
   kLeft = 29,
   kUp = 30,
   kDown = 31,
+  // Every other key pressed to go on: Page Down and Page Up (a presenter
+  // remote), Tab, Home, End, Insert, the function keys, the keypad's other
+  // keys with NumLock off. A control code no other key sends, below "-" so the
+  // number entry ignores it as it ignores letters, and no routine compares
+  // a key with it: it only ends a wait.
+  kGoOn = 14,
 };
 
 struct Options {

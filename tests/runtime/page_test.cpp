@@ -244,6 +244,7 @@ TEST(Keys, ScriptTokens) {
             (std::vector<int>{'1', 13, ' ', '/', 8, 12, 28, 29, 30, 31, 27}));
   EXPECT_THROW(rt::parseKeys("12"), std::invalid_argument);
   EXPECT_THROW(rt::parseKeys("Return"), std::invalid_argument);
+  EXPECT_THROW(rt::parseKeys("F13"), std::invalid_argument);
 }
 
 }  // namespace
