@@ -109,6 +109,7 @@ struct Runtime::Drawn {
   std::string font{};
   float size = 16;
   bool bold = false, italic = false;
+  bool sameShape(const Drawn& o) const;
 };
 
 namespace {
@@ -300,15 +301,32 @@ void Runtime::resize(int w, int h) {
   present();
 }
 
+// Whether two operations touch the same pixels: the same operation with
+// the same pen and font, in whatever colours.
+bool Runtime::Drawn::sameShape(const Drawn& o) const {
+  return kind == o.kind && std::equal(a, a + 6, o.a) && form == o.form && filled == o.filled &&
+         points == o.points && text == o.text && width == o.width && font == o.font && size == o.size &&
+         bold == o.bold && italic == o.italic;
+}
+
 void Runtime::keep(Drawn d) {
   if (!drawnWhole_) return;
+  d.width = width_, d.font = fontName_, d.size = fontSize_, d.bold = bold_, d.italic = italic_;
+  // A shape drawn, drawn over in other colours and drawn again as at first
+  // (a cursor blinking at a wait) leaves the page as its first drawing did:
+  // the last two are not kept, so that a long wait keeps no more.
+  size_t n = drawn_.size();
+  if (n >= 2 && drawn_[n - 1].sameShape(d) && drawn_[n - 2].sameShape(d) && drawn_[n - 2].colour == d.colour &&
+      drawn_[n - 2].fill == d.fill) {
+    drawn_.pop_back();
+    return;
+  }
   if (drawn_.size() >= kKeptOperations) {
     drawn_.clear();
     drawn_.shrink_to_fit();
     drawnWhole_ = false;
     return;
   }
-  d.width = width_, d.font = fontName_, d.size = fontSize_, d.bold = bold_, d.italic = italic_;
   drawn_.push_back(std::move(d));
 }
 

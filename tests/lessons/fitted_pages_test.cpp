@@ -24,13 +24,13 @@ constexpr double kNear = 2;
 // drawing (any colour but the page's) has its centre.
 struct LessonInk {
   int w = 0, h = 0;
-  std::vector<bool> ink;
-  bool at(const std::vector<bool>& m, int x, int y) const {
+  std::vector<unsigned char> ink;
+  bool at(const std::vector<unsigned char>& m, int x, int y) const {
     return x >= 0 && y >= 0 && x < w && y < h && m[static_cast<size_t>(y) * w + x];
   }
   // The lesson pixels within `r` of ink.
-  std::vector<bool> near(int r) const {
-    std::vector<bool> across(ink.size()), out(ink.size());
+  std::vector<unsigned char> near(int r) const {
+    std::vector<unsigned char> across(ink.size()), out(ink.size());
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         if (ink[static_cast<size_t>(y) * w + x])
@@ -47,18 +47,22 @@ LessonInk lessonInk(const rt::Runtime& page) {
   const double s = page.scale();
   const int dw = page.deviceWidth(), dh = page.deviceHeight();
   LessonInk out;
-  out.w = static_cast<int>(std::ceil(dw / s)), out.h = static_cast<int>(std::ceil(dh / s));
+  // The layout's part of the page.
+  out.w = std::min(static_cast<int>(std::ceil(dw / s)), rt::kLayoutWidth);
+  out.h = std::min(static_cast<int>(std::ceil(dh / s)), rt::kLayoutHeight);
   out.ink.assign(static_cast<size_t>(out.w) * out.h, false);
   std::vector<signed char> px = page.devicePixels();
   for (int y = 0; y < dh; ++y)
-    for (int x = 0; x < dw; ++x)
-      if (px[static_cast<size_t>(y) * dw + x] != 15)
-        out.ink[static_cast<size_t>((y + 0.5) / s) * out.w + static_cast<size_t>((x + 0.5) / s)] = true;
+    for (int x = 0; x < dw; ++x) {
+      const int lx = static_cast<int>((x + 0.5) / s), ly = static_cast<int>((y + 0.5) / s);
+      if (lx < out.w && ly < out.h && px[static_cast<size_t>(y) * dw + x] != 15)
+        out.ink[static_cast<size_t>(ly) * out.w + lx] = true;
+    }
   return out;
 }
 
 // The lesson pixels drawn on one page with nothing drawn within `r` of
-// them on the other, within the part of the layout both hold.
+// them on the other, where both hold the layout.
 struct Apart {
   long long count = 0;
   std::string first;
@@ -66,9 +70,9 @@ struct Apart {
 
 Apart apart(const LessonInk& drawn, const LessonInk& other, int r) {
   Apart out;
-  const std::vector<bool> near = other.near(r);
-  for (int y = 0; y < std::min({drawn.h, other.h, rt::kLayoutHeight}); ++y)
-    for (int x = 0; x < std::min({drawn.w, other.w, rt::kLayoutWidth}); ++x)
+  const std::vector<unsigned char> near = other.near(r);
+  for (int y = 0; y < std::min(drawn.h, other.h); ++y)
+    for (int x = 0; x < std::min(drawn.w, other.w); ++x)
       if (drawn.at(drawn.ink, x, y) && !other.at(near, x, y) && out.count++ == 0)
         out.first = std::to_string(x) + "," + std::to_string(y);
   return out;
@@ -82,6 +86,7 @@ TEST(FittedPages, ErasuresStayExactAtFractionalScales) {
     rt::Options options;
     options.headless = true;
     options.seed = 5;
+    options.width = rt::kLayoutWidth, options.height = rt::kLayoutHeight;
     std::map<std::string, LessonInk> atOne;
     tour(program, options, false,
          [&](const std::string& screen, const rt::Runtime& page) { atOne.emplace(screen, lessonInk(page)); });

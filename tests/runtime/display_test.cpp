@@ -165,39 +165,46 @@ TEST_F(WindowOnDisplay, NumberPromptLeftWaitingPresentsNothingAndSleeps) {
 // Only the changed parts are sent, yet a window of 1024 x 768 ends up
 // showing exactly the page that a headless run of the same keys fitted to
 // that size writes; resized, it shows the page drawn afresh at the new
-// size, whole.
+// size, whole: after a motion screen's keys, and after the main menu's
+// prompt has blinked its cursor through a few empty polls.
 TEST_F(WindowOnDisplay, ShowsTheFittedHeadlessPageAndItsRedrawingWhenResized) {
-  const std::string script = "3 Enter 1 Enter Space Right Right Left";
-  rt::Options o = windowOptions();
-  o.width = 1024, o.height = 768;
-  rt::Runtime r(o);
-  TriangleLessons lessons(r);
-  std::vector<int> keys = rt::parseKeys(script);
-  size_t next = 0;
-  int waitsAfter = 0, waitsResizing = 0;
-  bool resized = false;
-  std::vector<uint32_t> shown, shownResized;
-  r.setKeyWaitHook([&] {
-    if (next < keys.size()) {
-      r.pushKeys({keys[next++]});
-    } else if (!resized && ++waitsAfter == 2) {
-      // The last key's frame was presented after the wait before this one.
-      shown = windowPixels(1024, 768);
-      resized = resizeWindow(1600, 900);
-      if (!resized) r.pushClose();
-    } else if (resized && r.deviceWidth() == 1600 && r.deviceHeight() == 900) {
-      // The new size was taken in a poll, and the page presented there.
-      shownResized = windowPixels(1600, 900);
-      r.pushClose();
-    } else if (resized && ++waitsResizing > 200) {
-      ADD_FAILURE() << "the window's new size never came";
-      r.pushClose();
-    }
-  });
-  EXPECT_EQ(lessons.Run(), 0);
-  ASSERT_TRUE(resized) << "no window found";
-  EXPECT_EQ(firstDifference(shown, fittedHeadlessPage(script, 1024, 768), 1024, 768, r), "");
-  EXPECT_EQ(firstDifference(shownResized, fittedHeadlessPage(script, 1600, 900), 1600, 900, r), "");
+  struct Case {
+    std::string script;
+    int waitsBeforeResize;
+  };
+  for (const Case& c : {Case{"3 Enter 1 Enter Space Right Right Left", 2}, Case{"", 8}}) {
+    SCOPED_TRACE("keys \"" + c.script + "\"");
+    rt::Options o = windowOptions();
+    o.width = 1024, o.height = 768;
+    rt::Runtime r(o);
+    TriangleLessons lessons(r);
+    std::vector<int> keys = rt::parseKeys(c.script);
+    size_t next = 0;
+    int waitsAfter = 0, waitsResizing = 0;
+    bool resized = false;
+    std::vector<uint32_t> shown, shownResized;
+    r.setKeyWaitHook([&] {
+      if (next < keys.size()) {
+        r.pushKeys({keys[next++]});
+      } else if (!resized && ++waitsAfter == c.waitsBeforeResize) {
+        // The last key's frame was presented after the wait before this one.
+        shown = windowPixels(1024, 768);
+        resized = resizeWindow(1600, 900);
+        if (!resized) r.pushClose();
+      } else if (resized && r.deviceWidth() == 1600 && r.deviceHeight() == 900) {
+        // The new size was taken in a poll, and the page presented there.
+        shownResized = windowPixels(1600, 900);
+        r.pushClose();
+      } else if (resized && ++waitsResizing > 200) {
+        ADD_FAILURE() << "the window's new size never came";
+        r.pushClose();
+      }
+    });
+    EXPECT_EQ(lessons.Run(), 0);
+    ASSERT_TRUE(resized) << "no window found";
+    EXPECT_EQ(firstDifference(shown, fittedHeadlessPage(c.script, 1024, 768), 1024, 768, r), "");
+    EXPECT_EQ(firstDifference(shownResized, fittedHeadlessPage(c.script, 1600, 900), 1600, 900, r), "");
+  }
 }
 
 // The main menu in a maximised window on a small, a usual and a large
