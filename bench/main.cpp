@@ -357,6 +357,11 @@ int bench(int argc, char** argv) {
   const fs::path floorExe = binDir() / "lesson_floor";
   std::printf("Against the floor (%s), at %s, medians of %d fresh processes%s\n", floorExe.filename().c_str(),
               size.c_str(), count, window ? (", window on virtual display " + display->name()).c_str() : "");
+  // The window's page is the screen's, the layout fitted to it; the
+  // headless runs draw at scale 1.
+  if (window)
+    std::printf("The window's page is drawn at scale %.3f\n",
+                std::min(double(width) / rt::kLayoutWidth, double(height) / rt::kLayoutHeight));
 
   if (!fs::exists(floorExe)) {
     std::fprintf(stderr, "%s is missing: build the lesson_floor target\n", floorExe.c_str());

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <optional>
+#include <utility>
 
 #include "runtime/changes.h"
 #include "runtime/endings.h"
@@ -271,9 +273,10 @@ int pressedKey(const SDL_Keysym& k) {
   return -1;
 }
 
-// The maximised window: the page shown 1:1 at its top-left. The window
-// keeps a copy of what it shows; a present compares the touched part of
-// the page with it and sends only the pixels that differ.
+// The maximised window: the page is its drawing area, the layout fitted
+// to it, and a change of the window's size makes the page again. The
+// window keeps a copy of what it shows; a present compares the touched
+// part of the page with it and sends only the pixels that differ.
 class WindowDisplay : public QueueDisplay {
  public:
   WindowDisplay(std::vector<int> keys, bool sizeGiven, int& width, int& height)
@@ -429,6 +432,17 @@ class WindowDisplay : public QueueDisplay {
       handle(ev);
       got = SDL_PollEvent(&ev);
     }
+    // The last of a run of size changes (a window dragged larger) is the
+    // one the page is made for.
+    if (newSize_) {
+      auto [w, h] = *newSize_;
+      newSize_.reset();
+      if (resized_) {
+        resized_(w, h);
+      } else if (page_) {
+        present(page_, {});
+      }
+    }
     return any;
   }
 
@@ -445,7 +459,7 @@ class WindowDisplay : public QueueDisplay {
         } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           // A new window buffer: all of the page goes into it.
           fresh_ = true;
-          if (page_) present(page_, {});
+          newSize_ = {ev.window.data1, ev.window.data2};
         }
         break;
       case SDL_SYSWMEVENT:
@@ -477,6 +491,7 @@ class WindowDisplay : public QueueDisplay {
   std::unique_ptr<X11Watch> startWatch_, x11Watch_;
   cairo_surface_t* page_ = nullptr;
   bool fresh_ = true;  // the window buffer holds nothing of the page yet
+  std::optional<std::pair<int, int>> newSize_;  // the drawing area's size, once it changed
   std::vector<SDL_Rect> rects_;
   PresentStats stats_;
 };

@@ -69,8 +69,9 @@ bool printHelp(const std::string& program) {
       "  --shots DIR   DIR/shot-0001.png ...: the page as it was when each key was\n"
       "                taken (DIR is made when missing)\n"
       "  --trace FILE  every drawing operation and key taken, one JSON object a line\n"
-      "  --size WxH    the page's size, each from 1 to %d (headless: 1920x1080;\n"
-      "                a window's page is never smaller than %dx%d, nor scaled)\n"
+      "  --size WxH    the page's size, each from 1 to %d (headless: 1920x1080, at\n"
+      "                scale 1); a window's size, its page fitted to it\n"
+      "  --screen WxH  the page a window of WxH shows: the %dx%d layout fitted to it\n"
       "  --seed N      seeds the random numbers with N, from 0 to 4294967295\n"
       "  -h, --help    prints this and ends\n"
       "\n"
@@ -160,7 +161,8 @@ Options parseOptions(int argc, char** argv) {
       o.trace = name("a file name");
     } else if (arg == "--shots") {
       o.shots = name("a folder name");
-    } else if (arg == "--size") {
+    } else if (arg == "--size" || arg == "--screen") {
+      if (o.sizeGiven) refuse("--size and --screen each give the page's size: give one of them once");
       std::string v = value("WIDTHxHEIGHT");
       size_t x = v.find('x');
       std::string w = v.substr(0, x), h = x == std::string::npos ? "" : v.substr(x + 1);
@@ -168,14 +170,15 @@ Options parseOptions(int argc, char** argv) {
         return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
       };
       if (!digits(w) || !digits(h))
-        refuse("--size: expected WIDTHxHEIGHT, such as 1920x1080, not \"" + shown(v) + "\"");
+        refuse(arg + ": expected WIDTHxHEIGHT, such as 1920x1080, not \"" + shown(v) + "\"");
       auto width = number(w, 1, kMaxPageSide), height = number(h, 1, kMaxPageSide);
       if (!width || !height)
-        refuse("--size: width and height are each from 1 to " + std::to_string(kMaxPageSide) +
+        refuse(arg + ": width and height are each from 1 to " + std::to_string(kMaxPageSide) +
                ", not \"" + shown(v) + "\"");
       o.width = static_cast<int>(*width);
       o.height = static_cast<int>(*height);
       o.sizeGiven = true;
+      o.fitted = arg == "--screen";
     } else if (arg == "--seed") {
       std::string v = value("a whole number");
       auto seed = number(v, 0, 0xffffffffULL);
@@ -183,7 +186,7 @@ Options parseOptions(int argc, char** argv) {
       o.seed = static_cast<uint32_t>(*seed);
     } else {
       refuse("unknown option \"" + shown(arg) +
-             "\"; the options are --headless --keys --png --shots --trace --size --seed --help");
+             "\"; the options are --headless --keys --png --shots --trace --size --screen --seed --help");
     }
   }
   return o;

@@ -98,6 +98,29 @@ struct Runtime::Fonts {
   FontBook book;
 };
 
+struct Runtime::Drawn {
+  enum Kind { kLine, kCircle, kConnect, kSymbol } kind;
+  float a[6] = {};  // LINE x1 y1 x2 y2; CIRCLE cx cy r start end; SYMBOL x y mh mv
+  int colour = 0, fill = -1, form = 0;
+  bool filled = false;
+  std::vector<Point> points{};
+  std::string text{};
+  float width = 1;
+  std::string font{};
+  float size = 16;
+  bool bold = false, italic = false;
+  bool sameShape(const Drawn& o) const;
+};
+
+namespace {
+
+// Operations kept for drawing a resized page again: a screen that draws
+// more since its last clear is shown re-sampled after a resize, until it
+// clears.
+constexpr size_t kKeptOperations = 20000;
+
+}  // namespace
+
 // An output of a run as it starts: what its path was found to mean, and
 // its record, by which the signal handlers know it from the start.
 struct Runtime::StartingOutput {
@@ -131,9 +154,9 @@ Runtime::Runtime(const Options& options) : options_(options) {
     display_ = makeHeadlessDisplay(options.keys);
   } else {
     display_ = makeWindowDisplay(options.keys, options.sizeGiven, w, h);
-    w = std::max(w, kLayoutWidth);
-    h = std::max(h, kLayoutHeight);
+    display_->onResize([this](int width, int height) { resize(width, height); });
   }
+  fitted_ = options.fitted || !options.headless;
   fonts_ = std::make_unique<Fonts>();
   init(w, h);
   try {
@@ -189,16 +212,31 @@ Runtime::~Runtime() {
 }
 
 void Runtime::init(int width, int height) {
-  w_ = width;
-  h_ = height;
-  surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w_, h_);
-  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-    long long mib = (static_cast<long long>(cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w_)) * h_ +
+  makePage(width, height);
+  blank_ = true;
+  calcForget();
+}
+
+void Runtime::makePage(int w, int h) {
+  w = std::max(w, 1), h = std::max(h, 1);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    long long mib = (static_cast<long long>(cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w)) * h +
                      (1 << 20) - 1) >> 20;
-    throw CannotStart("a page of " + std::to_string(w_) + "x" + std::to_string(h_) + " needs " +
-                      std::to_string(mib) + " MiB of memory, which could not be had (" +
-                      cairo_status_to_string(cairo_surface_status(surface_)) + ")");
+    std::string why = cairo_status_to_string(cairo_surface_status(surface));
+    cairo_surface_destroy(surface);
+    throw CannotStart("a page of " + std::to_string(w) + "x" + std::to_string(h) + " needs " +
+                      std::to_string(mib) + " MiB of memory, which could not be had (" + why + ")");
   }
+  if (cr_) cairo_destroy(cr_);
+  if (surface_) cairo_surface_destroy(surface_);
+  surface_ = surface;
+  w_ = w, h_ = h;
+  scale_ = fitted_ ? std::min(double(w) / kLayoutWidth, double(h) / kLayoutHeight) : 1.0;
+  // The lesson pixels whose centres lie on the page; a page of exactly
+  // the layout's size holds the layout, whatever the rounding of its scale.
+  lw_ = scale_ == 1.0 ? w : static_cast<int>(std::floor(w / scale_ + 1e-6));
+  lh_ = scale_ == 1.0 ? h : static_cast<int>(std::floor(h / scale_ + 1e-6));
   cr_ = cairo_create(surface_);
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
   // Small Gothic text (the prompts) is hinted to whole pixels, which keeps
@@ -217,8 +255,94 @@ void Runtime::init(int width, int height) {
   setColour(cr_, 15);
   cairo_paint(cr_);
   touched_ = {0, 0, w_, h_};
-  blank_ = true;
-  calcForget();
+}
+
+void Runtime::resize(int w, int h) {
+  if (w != w_ || h != h_) {
+    cairo_surface_t* before = cairo_surface_reference(surface_);
+    double scaleBefore = scale_;
+    try {
+      makePage(w, h);
+    } catch (const CannotStart&) {
+      // No memory for a new page: the window shows the one it has.
+      cairo_surface_destroy(before);
+      touched_ = {0, 0, w_, h_};
+      present();
+      return;
+    }
+    if (drawnWhole_) {
+      // Drawn again with the pen and font of each operation; the program's
+      // own are put back after.
+      float width = width_, size = fontSize_;
+      std::string font = fontName_;
+      bool bold = bold_, italic = italic_;
+      for (const Drawn& d : drawn_) {
+        width_ = d.width, fontName_ = d.font, fontSize_ = d.size, bold_ = d.bold, italic_ = d.italic;
+        switch (d.kind) {
+          case Drawn::kLine: lineOnPage(d.a[0], d.a[1], d.a[2], d.a[3], d.colour, d.form, d.fill); break;
+          case Drawn::kCircle: circleOnPage(d.a[0], d.a[1], d.a[2], d.colour, d.a[3], d.a[4], d.filled, d.fill); break;
+          case Drawn::kConnect: connectOnPage(d.points, d.colour, d.filled, d.fill); break;
+          case Drawn::kSymbol: symbolOnPage(d.a[0], d.a[1], d.text, d.a[2], d.a[3], d.colour); break;
+        }
+      }
+      width_ = width, fontName_ = font, fontSize_ = size, bold_ = bold, italic_ = italic;
+    } else {
+      // Too much to draw again: the page as it was, re-sampled.
+      cairo_save(cr_);
+      cairo_scale(cr_, scale_ / scaleBefore, scale_ / scaleBefore);
+      cairo_set_source_surface(cr_, before, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+      cairo_paint(cr_);
+      cairo_restore(cr_);
+    }
+    cairo_surface_destroy(before);
+  }
+  touched_ = {0, 0, w_, h_};
+  present();
+}
+
+// Whether two operations touch the same pixels: the same operation with
+// the same pen and font, in whatever colours.
+bool Runtime::Drawn::sameShape(const Drawn& o) const {
+  return kind == o.kind && std::equal(a, a + 6, o.a) && form == o.form && filled == o.filled &&
+         points == o.points && text == o.text && width == o.width && font == o.font && size == o.size &&
+         bold == o.bold && italic == o.italic;
+}
+
+void Runtime::keep(Drawn d) {
+  if (!drawnWhole_) return;
+  d.width = width_, d.font = fontName_, d.size = fontSize_, d.bold = bold_, d.italic = italic_;
+  // A shape drawn, drawn over in other colours and drawn again as at first
+  // (a cursor blinking at a wait) leaves the page as its first drawing did:
+  // the last two are not kept, so that a long wait keeps no more.
+  size_t n = drawn_.size();
+  if (n >= 2 && drawn_[n - 1].sameShape(d) && drawn_[n - 2].sameShape(d) && drawn_[n - 2].colour == d.colour &&
+      drawn_[n - 2].fill == d.fill) {
+    drawn_.pop_back();
+    return;
+  }
+  if (drawn_.size() >= kKeptOperations) {
+    drawn_.clear();
+    drawn_.shrink_to_fit();
+    drawnWhole_ = false;
+    return;
+  }
+  drawn_.push_back(std::move(d));
+}
+
+double Runtime::penPixels() const {
+  return scale_ == 1.0 ? width_ : std::max(1.0, std::round(width_ * scale_));
+}
+
+double Runtime::strokeAt(double v) const {
+  if (scale_ == 1.0) return v + 0.5;
+  double p = (v + 0.5) * scale_;
+  return static_cast<long long>(penPixels()) % 2 == 1 ? std::floor(p) + 0.5 : std::floor(p + 0.5);
+}
+
+std::pair<double, double> Runtime::fillSpan(double lo, double hi) const {
+  if (scale_ == 1.0) return {lo, hi + 1};
+  return {std::floor(lo * scale_ + 0.5), std::floor((hi + 1) * scale_ + 0.5)};
 }
 
 void Runtime::emit(const std::string& json) {
@@ -233,15 +357,18 @@ void Runtime::emit(const std::string& json) {
 
 void Runtime::touch(double x0, double y0, double x1, double y1, double pad) {
   auto pixel = [](double v, int limit) { return static_cast<int>(std::clamp(v, 0.0, double(limit))); };
-  Rect r{pixel(std::floor(x0 - pad - 1), w_), pixel(std::floor(y0 - pad - 1), h_),
-         pixel(std::ceil(x1 + pad + 1), w_), pixel(std::ceil(y1 + pad + 1), h_)};
+  // Scaled, the snapping to the device grid moves a pixel at most, and the
+  // pen's rounding half a pixel.
+  double s = scale_, more = scale_ == 1.0 ? 0 : 2;
+  Rect r{pixel(std::floor((x0 - pad - 1) * s - more), w_), pixel(std::floor((y0 - pad - 1) * s - more), h_),
+         pixel(std::ceil((x1 + pad + 1) * s + more), w_), pixel(std::ceil((y1 + pad + 1) * s + more), h_)};
   touched_ = touched_.joined(r);
   blank_ = false;
 }
 
 cairo_t* Runtime::pen(int colour) {
   setColour(cr_, colour);
-  cairo_set_line_width(cr_, width_);
+  cairo_set_line_width(cr_, penPixels());
   return cr_;
 }
 
@@ -266,21 +393,39 @@ void Runtime::LINE(float x1, float y1, float x2, float y2, int colour, int form,
          ",\"width\":" + jsonNumber(width_) + "}");
   // A page-coloured box on a blank page changes nothing.
   if (form == 2 && colour == 15 && fillColour == 15 && blank_) return;
+  Drawn d{Drawn::kLine, {x1, y1, x2, y2}, colour, fillColour, form};
+  keep(std::move(d));
+  lineOnPage(x1, y1, x2, y2, colour, form, fillColour);
+}
+
+void Runtime::lineOnPage(float x1, float y1, float x2, float y2, int colour, int form, int fill) {
   cairo_t* cr = pen(colour);
   double lx = std::min(x1, x2), hx = std::max(x1, x2), ly = std::min(y1, y2), hy = std::max(y1, y2);
   touch(lx, ly, hx + 1, hy + 1, width_ / 2);
   if (form == 0) {
-    cairo_move_to(cr, x1 + 0.5, y1 + 0.5);
-    cairo_line_to(cr, x2 + 0.5, y2 + 0.5);
+    cairo_move_to(cr, strokeAt(x1), strokeAt(y1));
+    cairo_line_to(cr, strokeAt(x2), strokeAt(y2));
     cairo_stroke(cr);
   } else {
     if (form == 2) {
-      setColour(cr, fillColour);
-      cairo_rectangle(cr, lx, ly, hx - lx + 1, hy - ly + 1);
+      setColour(cr, fill);
+      auto [left, right] = fillSpan(lx, hx);
+      auto [top, bottom] = fillSpan(ly, hy);
+      if (scale_ != 1.0 && colour == 15 && fill == 15) {
+        // An erasing box reaches half a lesson pixel beyond its border:
+        // a glyph's edge that lay inside the border at scale 1 may have
+        // moved that far out, and would leave a sliver.
+        auto edge = [&](double v) { return std::floor(v * scale_ + 0.5); };
+        double reach = width_ / 2;
+        left = edge(lx - reach), right = edge(hx + 1 + reach);
+        top = edge(ly - reach), bottom = edge(hy + 1 + reach);
+      }
+      cairo_rectangle(cr, left, top, right - left, bottom - top);
       cairo_fill(cr);
       setColour(cr, colour);
     }
-    cairo_rectangle(cr, lx + 0.5, ly + 0.5, hx - lx, hy - ly);
+    double left = strokeAt(lx), top = strokeAt(ly);
+    cairo_rectangle(cr, left, top, strokeAt(hx) - left, strokeAt(hy) - top);
     cairo_stroke(cr);
   }
   strokeDone();
@@ -298,10 +443,17 @@ void Runtime::CIRCLE(float cx, float cy, float r, int colour, float start, float
          jsonNumber(r) + ",\"start\":" + jsonNumber(start) + ",\"end\":" + jsonNumber(end) +
          ",\"filled\":" + (filled ? "true" : "false") + ",\"colour\":" + std::to_string(colour) +
          ",\"fill\":" + std::to_string(filled ? fillColour : -1) + ",\"width\":" + jsonNumber(width_) + "}");
+  keep({Drawn::kCircle, {cx, cy, r, start, end}, colour, fillColour, 0, filled});
+  circleOnPage(cx, cy, r, colour, start, end, filled, fillColour);
+}
+
+void Runtime::circleOnPage(float cx, float cy, float r, int colour, float start, float end, bool filled,
+                           int fillColour) {
   cairo_t* cr = pen(colour);
-  double ox = cx + 0.5, oy = cy + 0.5, rr = std::fabs(r);
   bool whole = start == 0.0f && end == 0.0f;
-  touch(ox - rr, oy - rr, ox + rr, oy + rr, width_ / 2);
+  touch(cx + 0.5 - std::fabs(r), cy + 0.5 - std::fabs(r), cx + 0.5 + std::fabs(r), cy + 0.5 + std::fabs(r),
+        width_ / 2);
+  double ox = strokeAt(cx), oy = strokeAt(cy), rr = std::fabs(r) * scale_, pw = penPixels();
   auto path = [&] {
     cairo_new_path(cr);
     if (whole) {
@@ -314,10 +466,10 @@ void Runtime::CIRCLE(float cx, float cy, float r, int colour, float start, float
       if (filled) cairo_close_path(cr);
     }
   };
-  if (whole && rr <= width_ / 2) {
+  if (whole && rr <= pw / 2) {
     // The rim is wider than the circle: it covers the whole disc.
     cairo_new_path(cr);
-    cairo_arc(cr, ox, oy, rr + width_ / 2, 0, 2 * M_PI);
+    cairo_arc(cr, ox, oy, rr + pw / 2, 0, 2 * M_PI);
     cairo_fill(cr);
     strokeDone();
     return;
@@ -348,6 +500,11 @@ void Runtime::CONNECT(const std::vector<Point>& points, int colour, bool filled,
          ",\"width\":" + jsonNumber(width_) + "}");
   }
   if (points.empty()) return;
+  keep({Drawn::kConnect, {}, colour, fillColour, 0, filled, points});
+  connectOnPage(points, colour, filled, fillColour);
+}
+
+void Runtime::connectOnPage(const std::vector<Point>& points, int colour, bool filled, int fillColour) {
   cairo_t* cr = pen(colour);
   double lx = points[0].first, hx = lx, ly = points[0].second, hy = ly;
   for (auto& [x, y] : points) {
@@ -357,7 +514,7 @@ void Runtime::CONNECT(const std::vector<Point>& points, int colour, bool filled,
   touch(lx, ly, hx + 1, hy + 1, width_ / 2);
   auto path = [&] {
     cairo_new_path(cr);
-    for (auto& [x, y] : points) cairo_line_to(cr, x + 0.5, y + 0.5);
+    for (auto& [x, y] : points) cairo_line_to(cr, strokeAt(x), strokeAt(y));
   };
   if (filled) {
     setColour(cr, fillColour);
@@ -367,7 +524,7 @@ void Runtime::CONNECT(const std::vector<Point>& points, int colour, bool filled,
     setColour(cr, colour);
   }
   path();
-  if (points.size() == 1) cairo_line_to(cr, points[0].first + 0.5, points[0].second + 0.5);
+  if (points.size() == 1) cairo_line_to(cr, strokeAt(points[0].first), strokeAt(points[0].second));
   cairo_stroke(cr);
   strokeDone();
 }
@@ -388,10 +545,21 @@ void Runtime::SYMBOL(float x, float y, const std::string& text, float mh, float 
          jsonNumber(fontSize_) + ",\"bold\":" + (bold_ ? "true" : "false") + ",\"italic\":" +
          (italic_ ? "true" : "false") + "}");
   if (text.empty()) return;
+  keep({Drawn::kSymbol, {x, y, mh, mv}, colour, -1, 0, false, {}, text});
+  symbolOnPage(x, y, text, mh, mv, colour);
+}
+
+void Runtime::symbolOnPage(float x, float y, const std::string& text, float mh, float mv, int colour) {
   cairo_t* cr = pen(colour);
   applyFont();
+  // Scaled, the text is laid out in lesson units and drawn through the
+  // scale, from the outlines at their size on the device.
+  if (scale_ != 1.0) {
+    cairo_save(cr);
+    cairo_scale(cr, scale_, scale_);
+  }
   double h = std::max(1.0f, std::round(mh)), v = std::max(1.0f, std::round(mv));
-  bool hinted = FontBook::isGothic(fontName_) && fontSize_ * std::max(h, v) <= kHintedPixels;
+  bool hinted = FontBook::isGothic(fontName_) && fontSize_ * std::max(h, v) * scale_ <= kHintedPixels;
   cairo_set_font_options(cr, hinted ? hintedText_ : plainText_);
   // The serif face's cell is narrower than its size and its baseline lies
   // lower, so that its italic letters, drawn small and magnified, stand on
@@ -440,14 +608,23 @@ void Runtime::SYMBOL(float x, float y, const std::string& text, float mh, float 
   // Emboldening and slanting may reach a little beyond the outline's box.
   touch(bx + te.x_bearing, by + te.y_bearing, bx + te.x_bearing + te.width,
         by + te.y_bearing + te.height, 2);
+  if (scale_ != 1.0) {
+    // The glyphs' origin is rounded to a whole lesson pixel, as at scale
+    // 1, and from there to the device grid as a box's edge is: a glyph and
+    // a box that erases it meet where they meet at scale 1, to a pixel.
+    cairo_move_to(cr, std::floor(bx + 0.5), std::floor(by + 0.5));
+  }
   cairo_show_text(cr, shown.c_str());
   cairo_new_path(cr);
+  if (scale_ != 1.0) cairo_restore(cr);
   strokeDone();
 }
 
 void Runtime::CLS() {
   if (measuring()) return;
   if (tracing()) emit("{\"op\":\"CLS\"}");
+  drawn_.clear();
+  drawnWhole_ = true;
   if (blank_) return;
   setColour(cr_, 15);
   cairo_paint(cr_);
@@ -529,7 +706,11 @@ std::string Runtime::TIME() const {
 }
 
 int Runtime::pixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= w_ || y >= h_) return -1;
+  if (x < 0 || y < 0 || x >= lw_ || y >= lh_) return -1;
+  if (scale_ != 1.0) {
+    x = std::min(static_cast<int>((x + 0.5) * scale_), w_ - 1);
+    y = std::min(static_cast<int>((y + 0.5) * scale_), h_ - 1);
+  }
   cairo_surface_flush(surface_);
   const unsigned char* data = cairo_image_surface_get_data(surface_);
   int stride = cairo_image_surface_get_stride(surface_);
@@ -537,6 +718,25 @@ int Runtime::pixel(int x, int y) const {
   for (int i = 0; i < 16; ++i)
     if (kPalette[i] == v) return i;
   return -1;
+}
+
+std::vector<signed char> Runtime::devicePixels() const {
+  cairo_surface_flush(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  int stride = cairo_image_surface_get_stride(surface_);
+  std::vector<signed char> out(static_cast<size_t>(w_) * h_, -1);
+  for (int y = 0; y < h_; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < w_; ++x) {
+      uint32_t v = row[x] & 0xffffff;
+      for (int i = 15; i >= 0; --i)
+        if (kPalette[i] == v) {
+          out[static_cast<size_t>(y) * w_ + x] = static_cast<signed char>(i);
+          break;
+        }
+    }
+  }
+  return out;
 }
 
 uint32_t Runtime::rgb(int colour) const { return kPalette[colour & 15]; }

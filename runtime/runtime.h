@@ -53,13 +53,16 @@ struct Options {
   std::string png, shots, trace;
   int width = 1920, height = 1080;
   bool sizeGiven = false;
+  // The page is a screen's size with the layout fitted to it, as a window
+  // shows it (--screen); else a headless page is drawn at scale 1.
+  bool fitted = false;
   std::optional<uint32_t> seed;
 };
 
 // The largest width or height of the page.
 constexpr int kMaxPageSide = 16384;
-// The smallest page the lessons' layout needs: a window's page is never
-// smaller, whatever the window's size.
+// The least the lessons' layout needs: a fitted page is drawn at the scale
+// that shows this much of it whole, min(W / 1342, H / 720) for a W x H page.
 constexpr int kLayoutWidth = 1342, kLayoutHeight = 720;
 
 // Parses the command line; on a bad option prints one line to stderr and
@@ -104,11 +107,17 @@ class Display {
   // Drawing touched `touched` of the page since the last present (and
   // nothing outside it); show what changed.
   virtual void present(cairo_surface_t* page, const Rect& touched) = 0;
+  // Called from a poll or a wait when the window's drawing area has a new
+  // size: the page is made again at that size and presented.
+  void onResize(std::function<void(int width, int height)> handler) { resized_ = std::move(handler); }
   // The error screen: keep showing the page until the window is closed
   // or a stop is taken.
   virtual void holdUntilClosed(cairo_surface_t* page) = 0;
   virtual void setTitle(const std::string&) {}
   virtual PresentStats stats() const { return {}; }
+
+ protected:
+  std::function<void(int width, int height)> resized_;
 };
 
 class Runtime {
@@ -178,10 +187,21 @@ class Runtime {
   void abortMeasure() { measuring_ = 0; }
 
   // ---- the page, trace and outputs ----
-  int width() const { return w_; }
-  int height() const { return h_; }
-  // Palette index at a pixel (-1 outside the page or not a palette colour).
+  // The page is drawn in device pixels at scale(): a lesson coordinate v
+  // lies at v * scale() on the page. width() and height() are the page's
+  // size in lesson pixels, those that lie whole on it (at scale 1, the
+  // device size).
+  int width() const { return lw_; }
+  int height() const { return lh_; }
+  int deviceWidth() const { return w_; }
+  int deviceHeight() const { return h_; }
+  double scale() const { return scale_; }
+  // Palette index at the lesson pixel (x, y), read at its centre (-1
+  // outside the page or not a palette colour).
   int pixel(int x, int y) const;
+  // Every device pixel's palette index, row by row (-1: not a palette
+  // colour).
+  std::vector<signed char> devicePixels() const;
   uint32_t rgb(int colour) const;
   // Writes the page; false with the reason in `error` when it could not.
   bool writePng(const std::string& path, std::string* error = nullptr) const;
@@ -226,15 +246,47 @@ class Runtime {
   // Trace lines are built only while a trace is written or recorded.
   bool tracing() const { return trace_ || recordTrace_; }
   void emit(const std::string& json);
-  // Adds the box (x0, y0)-(x1, y1), widened by `pad` and a pixel of
-  // rounding, to the touched part of the page.
+  // Makes the page surface of w x h device pixels, blank; throws
+  // CannotStart when there is no memory for it.
+  void makePage(int w, int h);
+  // The window's area became w x h: the page is made again at its new
+  // scale, drawn again from what was drawn on it since it was cleared.
+  void resize(int w, int h);
+  // Adds the box (x0, y0)-(x1, y1) in lesson units, widened by `pad` and
+  // a pixel of rounding, to the touched part of the page.
   void touch(double x0, double y0, double x1, double y1, double pad);
   void present();
   cairo_t* pen(int colour);
   void strokeDone();
   void applyFont();
 
-  int w_ = 0, h_ = 0;
+  // ---- drawing at the page's scale ----
+  // The pen's width in device pixels.
+  double penPixels() const;
+  // Where a stroke through lesson coordinate v runs on the device: at
+  // scale 1 the lesson pixel's centre; else snapped to the device grid,
+  // on a pixel's centre for an odd pen, on an edge for an even one, so
+  // that a line is as wide everywhere and its erasure hits its pixels.
+  double strokeAt(double v) const;
+  // The device edges of the filled run of lesson pixels lo to hi: their
+  // edges at the scale, rounded to whole device pixels as a stroke's
+  // edges are.
+  std::pair<double, double> fillSpan(double lo, double hi) const;
+  // An operation as drawn, with the pen and font it was drawn with, kept
+  // from the last clear on so that a resized page can be drawn again.
+  struct Drawn;
+  void keep(Drawn d);
+  void lineOnPage(float x1, float y1, float x2, float y2, int colour, int form, int fill);
+  void circleOnPage(float cx, float cy, float r, int colour, float start, float end, bool filled, int fill);
+  void connectOnPage(const std::vector<Point>& points, int colour, bool filled, int fill);
+  void symbolOnPage(float x, float y, const std::string& text, float mh, float mv, int colour);
+
+  int w_ = 0, h_ = 0;    // device pixels
+  int lw_ = 0, lh_ = 0;  // lesson pixels
+  double scale_ = 1;
+  bool fitted_ = false;
+  std::vector<Drawn> drawn_;
+  bool drawnWhole_ = true;  // drawn_ holds everything since the last clear
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   // Gothic text up to this many pixels high is drawn hinted.

@@ -26,8 +26,8 @@ double threadCpuMs() {
 
 class Tour {
  public:
-  Tour(const TourProgram& program, const rt::Options& options, bool keepTraces)
-      : program_(program), options_(options), keepTraces_(keepTraces) {}
+  Tour(const TourProgram& program, const rt::Options& options, bool keepTraces, ScreenLeft screenLeft)
+      : program_(program), options_(options), keepTraces_(keepTraces), screenLeft_(std::move(screenLeft)) {}
 
   TourResult run() {
     Clock::time_point start = Clock::now();
@@ -40,6 +40,7 @@ class Tour {
       lastTaken_.reset();
       lastStats_ = {};
       pending_.clear();
+      inScreen_ = false;
       int entered = result_.screensEntered, chapter = chapter_;
       runtime.setKeyWaitHook([this, start] { onKeyWait(start); });
       int status = lessons->Run();
@@ -119,6 +120,8 @@ class Tour {
       return;
     }
     if (subMenuShown() && chapter_ < chapters) {
+      if (inScreen_ && screenLeft_) screenLeft_(where_, *runtime_);
+      inScreen_ = false;
       where_ = "ch" + std::to_string(chapter_ + 1) + " menu";
       if (item_ <= program_.screens[chapter_]) {
         type(item_);
@@ -128,6 +131,7 @@ class Tour {
         where_ = "ch" + std::to_string(chapter_ + 1) + " s" + std::to_string(item_);
         ++item_;
         ++result_.screensEntered;
+        inScreen_ = true;
         keysHere_ = 0;
         turn_ = 0;
       } else {
@@ -158,6 +162,8 @@ class Tour {
   const TourProgram& program_;
   rt::Options options_;
   bool keepTraces_;
+  ScreenLeft screenLeft_;
+  bool inScreen_ = false;  // a screen was entered and has not returned yet
   TourResult result_;
   rt::Runtime* runtime_ = nullptr;
   std::optional<Clock::time_point> lastTaken_;
@@ -171,6 +177,7 @@ class Tour {
 
 }  // namespace
 
-TourResult tour(const TourProgram& program, const rt::Options& options, bool keepTraces) {
-  return Tour(program, options, keepTraces).run();
+TourResult tour(const TourProgram& program, const rt::Options& options, bool keepTraces,
+                ScreenLeft screenLeft) {
+  return Tour(program, options, keepTraces, std::move(screenLeft)).run();
 }

@@ -47,6 +47,11 @@ struct TourResult {
   std::vector<std::vector<std::string>> traces;
 };
 
+// Called with a screen's name ("ch2 s3") and the page it left, once the
+// screen has returned to its chapter's menu.
+using ScreenLeft = std::function<void(const std::string& screen, const rt::Runtime& page)>;
+
 // Tours the program in a headless run, or in a window when `options` asks
 // for one; with `keepTraces` the result holds every run's trace.
-TourResult tour(const TourProgram& program, const rt::Options& options, bool keepTraces = false);
+TourResult tour(const TourProgram& program, const rt::Options& options, bool keepTraces = false,
+                ScreenLeft screenLeft = nullptr);

@@ -56,6 +56,50 @@ std::vector<uint32_t> windowPixels(int w, int h) {
   return out;
 }
 
+// Resizes the one top-level window, as a window manager or a person would.
+bool resizeWindow(int w, int h) {
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) return false;
+  ::Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
+  unsigned n = 0;
+  bool done = false;
+  XQueryTree(dpy, root, &root, &parent, &children, &n);
+  for (unsigned i = 0; i < n && !done; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
+    // At the top-left, so that all of it is on the screen to be read back.
+    XMoveResizeWindow(dpy, children[i], 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    done = true;
+  }
+  XSync(dpy, False);
+  if (children) XFree(children);
+  XCloseDisplay(dpy);
+  return done;
+}
+
+// What a headless run of `script` fitted to w x h draws, device pixel by
+// device pixel.
+std::vector<signed char> fittedHeadlessPage(const std::string& script, int w, int h) {
+  rt::Options o;
+  o.headless = true, o.fitted = true, o.sizeGiven = true, o.seed = 5;
+  o.width = w, o.height = h, o.keys = rt::parseKeys(script);
+  rt::Runtime headless(o);
+  EXPECT_EQ(TriangleLessons(headless).Run(), 0);
+  return headless.devicePixels();
+}
+
+// Where the window shows other than the page: "" when nowhere.
+std::string firstDifference(const std::vector<uint32_t>& shown, const std::vector<signed char>& page, int w, int h,
+                            const rt::Runtime& r) {
+  if (shown.size() != static_cast<size_t>(w) * h || page.size() != shown.size()) return "no window of that size";
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      size_t i = static_cast<size_t>(y) * w + x;
+      if (page[i] < 0 || shown[i] != r.rgb(page[i])) return std::to_string(x) + "," + std::to_string(y);
+    }
+  return "";
+}
+
 class WindowOnDisplay : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -118,47 +162,93 @@ TEST_F(WindowOnDisplay, NumberPromptLeftWaitingPresentsNothingAndSleeps) {
   EXPECT_EQ(p.AINP, 7) << "keys still come after the wait";
 }
 
-// Only the changed parts are sent, yet the window ends up showing exactly
-// the page that a headless run of the same keys writes.
-TEST_F(WindowOnDisplay, ShowsTheHeadlessPageAfterAKeyScript) {
-  namespace fs = std::filesystem;
-  const std::string script = "3 Enter 1 Enter Space Right Right Left";
-  const int w = 1342, h = 720;
-  HeadlessRun headless = runHeadless<TriangleLessons>(script, 5);
-  fs::path png = fs::temp_directory_path() / ("window_" + std::to_string(getpid()) + ".png");
-  ASSERT_TRUE(headless.runtime->writePng(png.string()));
-  cairo_surface_t* expected = cairo_image_surface_create_from_png(png.c_str());
-  fs::remove(png);
-  ASSERT_EQ(cairo_surface_status(expected), CAIRO_STATUS_SUCCESS);
+// Only the changed parts are sent, yet a window of 1024 x 768 ends up
+// showing exactly the page that a headless run of the same keys fitted to
+// that size writes; resized, it shows the page drawn afresh at the new
+// size, whole: after a motion screen's keys, and after the main menu's
+// prompt has blinked its cursor through a few empty polls.
+TEST_F(WindowOnDisplay, ShowsTheFittedHeadlessPageAndItsRedrawingWhenResized) {
+  struct Case {
+    std::string script;
+    int waitsBeforeResize;
+  };
+  for (const Case& c : {Case{"3 Enter 1 Enter Space Right Right Left", 2}, Case{"", 8}}) {
+    SCOPED_TRACE("keys \"" + c.script + "\"");
+    rt::Options o = windowOptions();
+    o.width = 1024, o.height = 768;
+    rt::Runtime r(o);
+    TriangleLessons lessons(r);
+    std::vector<int> keys = rt::parseKeys(c.script);
+    size_t next = 0;
+    int waitsAfter = 0, waitsResizing = 0;
+    bool resized = false;
+    std::vector<uint32_t> shown, shownResized;
+    r.setKeyWaitHook([&] {
+      if (next < keys.size()) {
+        r.pushKeys({keys[next++]});
+      } else if (!resized && ++waitsAfter == c.waitsBeforeResize) {
+        // The last key's frame was presented after the wait before this one.
+        shown = windowPixels(1024, 768);
+        resized = resizeWindow(1600, 900);
+        if (!resized) r.pushClose();
+      } else if (resized && r.deviceWidth() == 1600 && r.deviceHeight() == 900) {
+        // The new size was taken in a poll, and the page presented there.
+        shownResized = windowPixels(1600, 900);
+        r.pushClose();
+      } else if (resized && ++waitsResizing > 200) {
+        ADD_FAILURE() << "the window's new size never came";
+        r.pushClose();
+      }
+    });
+    EXPECT_EQ(lessons.Run(), 0);
+    ASSERT_TRUE(resized) << "no window found";
+    EXPECT_EQ(firstDifference(shown, fittedHeadlessPage(c.script, 1024, 768), 1024, 768, r), "");
+    EXPECT_EQ(firstDifference(shownResized, fittedHeadlessPage(c.script, 1600, 900), 1600, 900, r), "");
+  }
+}
 
-  rt::Runtime r(windowOptions());
-  TriangleLessons lessons(r);
-  std::vector<int> keys = rt::parseKeys(script);
-  size_t next = 0;
-  int waitsAfter = 0;
-  std::vector<uint32_t> shown;
-  r.setKeyWaitHook([&] {
-    if (next < keys.size()) {
-      r.pushKeys({keys[next++]});
-    } else if (++waitsAfter == 2) {
-      // The last key's frame was presented after the wait before this one.
-      shown = windowPixels(w, h);
-      r.pushClose();
-    }
-  });
-  EXPECT_EQ(lessons.Run(), 0);
-  ASSERT_EQ(shown.size(), static_cast<size_t>(w) * h) << "no window found";
-  const unsigned char* data = cairo_image_surface_get_data(expected);
-  int stride = cairo_image_surface_get_stride(expected), differ = 0;
-  std::string first;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint32_t want = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xffffff;
-      if (shown[static_cast<size_t>(y) * w + x] == want) continue;
-      if (differ++ == 0) first = std::to_string(x) + "," + std::to_string(y);
-    }
-  cairo_surface_destroy(expected);
-  EXPECT_EQ(differ, 0) << "first at " << first;
+// The main menu in a maximised window on a small, a usual and a large
+// screen: its panel, drawn at (22, 10) and 1320 x 600 in the lessons'
+// coordinates with a border of the page's colour at the pen width 3,
+// shows whole at the screen's scale: from (24, 12) to (1341, 609) times s.
+TEST(FittedWindow, MainMenuPanelShowsWholeAtTheScreensScale) {
+  struct Screen {
+    int w, h;
+  };
+  for (Screen screen : {Screen{1024, 768}, Screen{1920, 1080}, Screen{3840, 2160}}) {
+    SCOPED_TRACE(std::to_string(screen.w) + "x" + std::to_string(screen.h));
+    VirtualDisplay display(screen.w, screen.h);
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb) could be started";
+    setenv("DISPLAY", display.name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    rt::Options o;
+    o.seed = 5;
+    rt::Runtime r(o);
+    TriangleLessons lessons(r);
+    std::vector<uint32_t> shown;
+    int waits = 0;
+    r.setKeyWaitHook([&] {
+      // The menu's first frame was presented after the first wait's hook.
+      if (++waits == 2) {
+        shown = windowPixels(screen.w, screen.h);
+        r.pushClose();
+      }
+    });
+    EXPECT_EQ(lessons.Run(), 0);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(screen.w) * screen.h) << "no window found";
+    int x0 = screen.w, y0 = screen.h, x1 = -1, y1 = -1;
+    for (int y = 0; y < screen.h; ++y)
+      for (int x = 0; x < screen.w; ++x)
+        if (shown[static_cast<size_t>(y) * screen.w + x] == r.rgb(10))
+          x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    const double s = std::min(screen.w / 1342.0, screen.h / 720.0);
+    EXPECT_NEAR(r.scale(), s, 1e-9);
+    EXPECT_NEAR(x0, 24 * s, 2);
+    EXPECT_NEAR(y0, 12 * s, 2);
+    EXPECT_NEAR(x1 + 1, 1341 * s, 2);
+    EXPECT_NEAR(y1 + 1, 609 * s, 2);
+  }
 }
 
 TEST(NoDisplay, SaysSoInOneLineAndExits1AtOnce) {

@@ -139,6 +139,38 @@ TEST(Page, FilledBoxBorderAndFill) {
   EXPECT_EQ(r.pixel(61, 41), 15);
 }
 
+// A page fitted to a screen is drawn at min(W / 1342, H / 720) and read
+// in lesson pixels, each at its centre: its width and height count the
+// lesson pixels that lie whole on it, and a box's border, its fill and
+// the page beside it read as at scale 1.
+TEST(Page, FittedPageIsReadInLessonPixels) {
+  struct Case {
+    int w, h;
+    double scale;
+    int lessonW, lessonH;
+  };
+  for (const Case& c : {Case{1024, 768, 1024 / 1342.0, 1342, 1006}, Case{1920, 1080, 1920 / 1342.0, 1342, 754},
+                        Case{3840, 2160, 3840 / 1342.0, 1342, 754}, Case{1342, 720, 1, 1342, 720},
+                        Case{2000, 720, 1, 2000, 720}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    rt::Options o;
+    o.headless = true, o.width = c.w, o.height = c.h, o.sizeGiven = true, o.fitted = true;
+    rt::Runtime r(o);
+    EXPECT_EQ(r.deviceWidth(), c.w);
+    EXPECT_DOUBLE_EQ(r.scale(), c.scale);
+    EXPECT_EQ(r.width(), c.lessonW);
+    EXPECT_EQ(r.height(), c.lessonH);
+    r.LINE(100, 100, 200, 150, 13, 2, 4);
+    EXPECT_EQ(r.pixel(100, 100), 13);
+    EXPECT_EQ(r.pixel(200, 150), 13);
+    EXPECT_EQ(r.pixel(150, 125), 4);
+    EXPECT_EQ(r.pixel(101, 101), 4);
+    EXPECT_EQ(r.pixel(99, 99), 15);
+    EXPECT_EQ(r.pixel(201, 151), 15);
+    EXPECT_EQ(r.pixel(r.width(), 0), -1);
+  }
+}
+
 // What a window sends relies on this: every pixel an operation changes
 // lies in the part of the page it reports as touched.
 TEST(Page, TouchedPartHoldsEveryChangedPixel) {
@@ -161,29 +193,40 @@ TEST(Page, TouchedPartHoldsEveryChangedPixel) {
       {"script ell", [](rt::Runtime& r) { r.SETFONTNAME("MT Extra"), r.SYMBOL(150, 100, "l", 3, 3, 0); }},
       {"off the page", [](rt::Runtime& r) { r.LINE(-50, -40, 400, 500, 0); }},
   };
-  for (int width : {1, 3, 10}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + " at width " + std::to_string(width));
-      rt::Runtime r(200, 160, {' '});
-      r.SETFONTNAME("ゴシック");
-      r.SETDRAWWIDTH(static_cast<float>(width));
-      r.LINE(0, 0, 199, 159, 7);  // a page that is not blank
-      r.INKEY();                  // shown: nothing is touched now
-      ASSERT_TRUE(r.touched().empty());
-      std::vector<int> before;
-      for (int y = 0; y < r.height(); ++y)
-        for (int x = 0; x < r.width(); ++x) before.push_back(r.pixel(x, y));
-      c.draw(r);
-      const rt::Rect t = r.touched();
-      int changed = 0, outside = 0;
-      for (int y = 0; y < r.height(); ++y)
-        for (int x = 0; x < r.width(); ++x) {
-          if (r.pixel(x, y) == before[y * r.width() + x]) continue;
-          ++changed;
-          if (x < t.x0 || x >= t.x1 || y < t.y0 || y >= t.y1) ++outside;
-        }
-      EXPECT_GT(changed, 0);
-      EXPECT_EQ(outside, 0);
+  // At scale 1, and on pages fitted to a 1920x1080 and a 1024x768 screen.
+  struct Page {
+    int w, h;
+    bool fitted;
+  };
+  for (Page page : {Page{200, 160, false}, Page{1920, 1080, true}, Page{1024, 768, true}}) {
+    for (int width : {1, 3, 10}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at width " + std::to_string(width) + " on " + std::to_string(page.w) +
+                     "x" + std::to_string(page.h));
+        rt::Options o;
+        o.headless = true, o.keys = {' '};
+        o.width = page.w, o.height = page.h, o.sizeGiven = true, o.fitted = page.fitted;
+        rt::Runtime r(o);
+        r.SETFONTNAME("ゴシック");
+        r.SETDRAWWIDTH(static_cast<float>(width));
+        r.LINE(0, 0, 199, 159, 7);  // a page that is not blank
+        r.INKEY();                  // shown: nothing is touched now
+        ASSERT_TRUE(r.touched().empty());
+        const std::vector<signed char> before = r.devicePixels();
+        c.draw(r);
+        const rt::Rect t = r.touched();
+        const std::vector<signed char> after = r.devicePixels();
+        int changed = 0, outside = 0;
+        for (int y = 0; y < r.deviceHeight(); ++y)
+          for (int x = 0; x < r.deviceWidth(); ++x) {
+            size_t i = static_cast<size_t>(y) * r.deviceWidth() + x;
+            if (after[i] == before[i]) continue;
+            ++changed;
+            if (x < t.x0 || x >= t.x1 || y < t.y0 || y >= t.y1) ++outside;
+          }
+        EXPECT_GT(changed, 0);
+        EXPECT_EQ(outside, 0);
+      }
     }
   }
 }

@@ -301,6 +301,8 @@ TEST(Refusals, EveryRefusalEndsWithTheSameHint) {
       {"an unknown key", "{bin} --headless --keys Foo", "--keys: unknown key"},
       {"a size out of range", "{bin} --headless --size 0x10", "--size: width and height"},
       {"a size that is not one", "{bin} --headless --size big", "--size: expected WIDTHxHEIGHT"},
+      {"a screen that is not one", "{bin} --headless --screen 1024", "--screen: expected WIDTHxHEIGHT"},
+      {"a size and a screen", "{bin} --headless --size 800x600 --screen 1024x768", "--size and --screen each"},
       {"a seed out of range", "{bin} --headless --seed -1", "--seed: expected a whole number"},
       {"a missing folder", "{bin} --headless --png " + d + "/none/p.png", "--png: cannot write " + d + "/none/p.png"},
       {"two outputs on one file", "{bin} --headless --png " + d + "/x --trace " + d + "/x",
