@@ -64,8 +64,8 @@ TEST(Endings, SignalsEndTheRunAsTheCallerExpects) {
     fs::path err = f.dir / "err", trace = f.dir / "t.jsonl", png = f.dir / "p.png", shots = f.dir / "shots";
     put(png, "before");
     bool ends = c.ending != 0;
-    Spawn spawn({"kelvaro", "--headless", "--keys", longScript(ends ? 5000 : 300), "--trace", trace.string(), "--png",
-                 png.string(), "--shots", shots.string()},
+    Spawn spawn({"kelvaro", "--headless", "--size", "640x360", "--keys", longScript(ends ? 5000 : 20), "--trace",
+                 trace.string(), "--png", png.string(), "--shots", shots.string()},
                 {kNoLeaks}, err);
     spawn.ignored = c.ignored;
     spawn.blocked = c.blocked;
