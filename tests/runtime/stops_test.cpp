@@ -64,7 +64,7 @@ TEST(Endings, SignalsEndTheRunAsTheCallerExpects) {
     fs::path err = f.dir / "err", trace = f.dir / "t.jsonl", png = f.dir / "p.png", shots = f.dir / "shots";
     put(png, "before");
     bool ends = c.ending != 0;
-    Spawn spawn({"kelvaro", "--headless", "--size", "640x360", "--keys", longScript(ends ? 5000 : 20), "--trace",
+    Spawn spawn({"kelvaro", "--headless", "--size", "640x360", "--keys", longScript(ends ? 5000 : 60), "--trace",
                  trace.string(), "--png", png.string(), "--shots", shots.string()},
                 {kNoLeaks}, err);
     spawn.ignored = c.ignored;
