@@ -129,8 +129,9 @@ int onRequestRefused(::Display*, XErrorEvent* e) {
     noWindowNow(displayShown() + " refused a request while the window was being made, error " +
                 std::to_string(e->error_code));
   // A window that another program destroyed is refused to every request
-  // that still names it, before its destruction is seen as an event.
-  if (e->error_code == BadWindow && runWindow != 0 && e->resourceid == runWindow)
+  // that still names it, before its destruction is seen as an event: as a
+  // window, or as the drawable a present puts pixels into.
+  if ((e->error_code == BadWindow || e->error_code == BadDrawable) && runWindow != 0 && e->resourceid == runWindow)
     displayLost(kWindowClosedByOther);
   displayLost("the display was lost (the display server refused a request on the window, error " +
               std::to_string(e->error_code) + ")");

@@ -516,11 +516,9 @@ int Runtime::pixel(int x, int y) const {
 
 uint32_t Runtime::rgb(int colour) const { return kPalette[colour & 15]; }
 
-bool Runtime::writePng(const std::string& path, std::string* error) const {
+bool Runtime::writePng(const std::string& path) const {
   Output out;
-  bool ok = out.check(path, true) && out.open() && writePng(out);
-  if (error) *error = out.error();
-  return ok;
+  return out.check(path, true) && out.open() && writePng(out);
 }
 
 bool Runtime::writePng(Output& out) const {

@@ -173,8 +173,8 @@ class Runtime {
   // Palette index at a pixel (-1 outside the page or not a palette colour).
   int pixel(int x, int y) const;
   uint32_t rgb(int colour) const;
-  // Writes the page; false with the reason in `error` when it could not.
-  bool writePng(const std::string& path, std::string* error = nullptr) const;
+  // Writes the page to `path`; false when it could not.
+  bool writePng(const std::string& path) const;
   // Writes the page into an output opened before and puts it in place.
   bool writePng(Output& out) const;
   // Trace lines recorded in memory (tests), in the documented JSON form.
