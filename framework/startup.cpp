@@ -3,10 +3,9 @@
 
 #include "framework/framework.h"
 #include "runtime/display.h"
-#include "runtime/endings.h"
 #include "runtime/fonts.h"
 #include "runtime/messages.h"
-#include "runtime/streams.h"
+#include "runtime/output.h"
 
 Framework::Framework(rt::Runtime& runtime, std::string title)
     : rt(runtime), programTitle(std::move(title)) {}
@@ -75,12 +74,7 @@ void Framework::ErrorHandler() {
 
 int RunProgram(int argc, char** argv,
                const std::function<std::unique_ptr<Framework>(rt::Runtime&)>& make) {
-  std::string why = rt::takeStandardStreams();
-  if (why.empty()) why = rt::catchEndings();
-  if (!why.empty()) {
-    rt::say("cannot start: " + why);
-    return rt::endRun(rt::kCannotStart);
-  }
+  rt::startRun();
   int status = rt::kEnded;
   try {
     rt::Options options = rt::parseOptions(argc, argv);
@@ -91,8 +85,6 @@ int RunProgram(int argc, char** argv,
     } catch (const rt::CannotStart& e) {
       cannotStart = std::string("cannot start: ") + e.what();
     }
-    // The display is open: the watchdog may come in.
-    rt::watchFromNowOn();
     if (!runtime) {
       rt::showStartupError(cannotStart, options.headless);
       status = rt::kCannotStart;
@@ -108,5 +100,5 @@ int RunProgram(int argc, char** argv,
     rt::say(std::string("fatal: ") + e.what());
     status = rt::kInternalFailure;
   }
-  return rt::endRun(status);
+  return status;
 }

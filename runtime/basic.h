@@ -47,7 +47,7 @@ float finite(float v, std::source_location where = std::source_location::current
 
 // Control flow that unwinds to main(): END, the window closed, the key
 // script of a headless run spent, the error screen left, or a refusal. A
-// stop is no ProgramEnd: it ends the run where it is taken.
+// signal is no ProgramEnd: it ends the run where it comes.
 struct ProgramEnd {
   int status;
 };

@@ -2,15 +2,10 @@
 
 #include <SDL2/SDL.h>
 #include <cairo.h>
-#include <dlfcn.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
@@ -18,8 +13,8 @@
 #include <utility>
 
 #include "runtime/changes.h"
-#include "runtime/endings.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
 
 // Last: the X headers define macros (None, Bool, Status) that clash with
 // the others.
@@ -55,8 +50,7 @@ class HeadlessDisplay : public QueueDisplay {
 };
 
 // How long a wait with no event sleeps before its poll returns empty: as
-// often as the lessons look for a key with nothing typed. A stop ends the
-// wait at once.
+// often as the lessons look for a key with nothing typed.
 constexpr int kIdleMs = 500;
 
 double threadCpuSeconds() {
@@ -79,7 +73,8 @@ std::function<void(const std::string&)>& lostHandler() {
   }
   // No run to write out: it has not begun, or it has ended and its
   // outputs were handled before its window closed.
-  endAsLost(what, kDisplayLost);
+  say(what);
+  endNow(kDisplayLost);
 }
 
 // The X window under the run's window, once it is up.
@@ -114,7 +109,8 @@ bool windowStarting = false;
 // the X library, and its handler must not return, so the process ends here.
 [[noreturn]] void noWindowNow(const std::string& why) {
   std::fflush(stderr);
-  cannotStartNow(noWindowLine(why));
+  say(noWindowLine(why));
+  endNow(kCannotStart);
 }
 
 // The X library's own handlers print raw lines and end the process with
@@ -135,8 +131,9 @@ int onRequestRefused(::Display*, XErrorEvent* e) {
     noWindowNow(displayShown() + " refused a request while the window was being made, error " +
                 std::to_string(e->error_code));
   // A window that another program destroyed is refused to every request
-  // that still names it, before its destruction is seen as an event.
-  if (e->error_code == BadWindow && runWindow != 0 && e->resourceid == runWindow)
+  // that still names it, before its destruction is seen as an event: as a
+  // window, or as the drawable a present puts pixels into.
+  if ((e->error_code == BadWindow || e->error_code == BadDrawable) && runWindow != 0 && e->resourceid == runWindow)
     displayLost(kWindowClosedByOther);
   displayLost("the display was lost (the display server refused a request on the window, error " +
               std::to_string(e->error_code) + ")");
@@ -148,70 +145,23 @@ int onRequestRefused(::Display*, XErrorEvent* e) {
 // reverse order of replacing.
 class X11Watch {
  public:
-  // Without `load`, only a library already loaded (by the video driver)
-  // is watched; with it, the library is loaded now, so that the handlers
-  // are in place before the video driver opens its first connection.
-  explicit X11Watch(bool load) {
-    x11_ = dlopen("libX11.so.6", RTLD_NOW | (load ? 0 : RTLD_NOLOAD));
-    if (!x11_) return;
-    setIO_ = reinterpret_cast<decltype(setIO_)>(dlsym(x11_, "XSetIOErrorHandler"));
-    setError_ = reinterpret_cast<decltype(setError_)>(dlsym(x11_, "XSetErrorHandler"));
-    if (setIO_) io_ = setIO_(onConnectionBroken);
-    if (setError_) error_ = setError_(onRequestRefused);
-  }
+  X11Watch() : io_(XSetIOErrorHandler(onConnectionBroken)), error_(XSetErrorHandler(onRequestRefused)) {}
   ~X11Watch() {
-    if (!x11_) return;
-    if (setIO_) setIO_(io_);
-    if (setError_) setError_(error_);
-    dlclose(x11_);
+    XSetIOErrorHandler(io_);
+    XSetErrorHandler(error_);
   }
   X11Watch(const X11Watch&) = delete;
   X11Watch& operator=(const X11Watch&) = delete;
 
  private:
-  void* x11_ = nullptr;
-  decltype(&XSetIOErrorHandler) setIO_ = nullptr;
-  decltype(&XSetErrorHandler) setError_ = nullptr;
-  XIOErrorHandler io_ = nullptr;
-  XErrorHandler error_ = nullptr;
+  XIOErrorHandler io_;
+  XErrorHandler error_;
 };
 
 // Whether the video driver openVideo starts is, or may be, the X one.
 bool x11Driver() {
   const char* forced = std::getenv("SDL_VIDEODRIVER");
   return envSet("DISPLAY") && (!forced || !*forced || std::string(forced).find("x11") != std::string::npos);
-}
-
-// A stop's bound leaves out what a local X server waits for a CPU. The
-// server is found before the window library first waits on it, through a
-// connection of the run's own to the socket that the display's number
-// names (abstract, then in the file system), closed at once: its peer is
-// the server. A display elsewhere, or one that cannot be reached so, is
-// waited on in full.
-void watchLocalXServer() {
-  std::string display = std::getenv("DISPLAY");
-  size_t colon = display.rfind(':');
-  if (colon == std::string::npos) return;
-  std::string host = display.substr(0, colon), number = display.substr(colon + 1);
-  number = number.substr(0, number.find('.'));
-  if (!(host.empty() || host == "unix") || number.empty() ||
-      number.find_first_not_of("0123456789") != std::string::npos)
-    return;
-  const std::string path = "/tmp/.X11-unix/X" + number;
-  for (bool abstract : {true, false}) {
-    sockaddr_un at{};
-    at.sun_family = AF_UNIX;
-    if (path.size() + 2 > sizeof at.sun_path) return;
-    std::memcpy(at.sun_path + (abstract ? 1 : 0), path.data(), path.size());
-    auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
-    // Never waits: a server whose queue of connections is full is left out.
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    bool connected = connect(fd, reinterpret_cast<sockaddr*>(&at), size) == 0;
-    if (connected) waitsOnDisplayServer(fd);
-    close(fd);
-    if (connected) return;
-  }
 }
 
 // Starts the video driver of the display the session names, never an
@@ -229,7 +179,6 @@ void openVideo() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // The program catches the signals that end a run itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (x11Driver()) watchLocalXServer();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     // The drivers chosen here fail to start only when their display
     // cannot be reached; a driver the user forced may have its own reason.
@@ -282,7 +231,7 @@ class WindowDisplay : public QueueDisplay {
   WindowDisplay(std::vector<int> keys, bool sizeGiven, int& width, int& height)
       : QueueDisplay(std::move(keys)) {
     windowStarting = true;
-    if (x11Driver()) startWatch_ = std::make_unique<X11Watch>(true);
+    if (x11Driver()) startWatch_ = std::make_unique<X11Watch>();
     openVideo();
     SDL_Rect usable{0, 0, width, height};
     if (!sizeGiven && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -302,7 +251,7 @@ class WindowDisplay : public QueueDisplay {
       xWindow_ = runWindow = info.info.x11.window;
       connection_ = ConnectionNumber(info.info.x11.display);
       // Back on top of the handler the video driver put over the first.
-      x11Watch_ = std::make_unique<X11Watch>(false);
+      x11Watch_ = std::make_unique<X11Watch>();
       // The window destroyed by another client is seen as its X event.
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
@@ -332,14 +281,14 @@ class WindowDisplay : public QueueDisplay {
   void idle() override {
     if (pump(0)) return;
     if (connection_ < 0) {
-      // Another display than X: its library's own wait, which sees a stop
-      // only at its end.
+      // Another display than X: its library's own wait.
       pump(kIdleMs);
       return;
     }
     // All the X library had read is handled: what comes next comes on the
     // connection.
-    if (waitFor(connection_, POLLIN, kIdleMs, true) != 0) pump(0);
+    pollfd p{connection_, POLLIN, 0};
+    if (::poll(&p, 1, kIdleMs) != 0) pump(0);
   }
   void present(cairo_surface_t* page, const Rect& touched) override {
     double t0 = threadCpuSeconds();
@@ -349,7 +298,7 @@ class WindowDisplay : public QueueDisplay {
     stats_.cpuSeconds += threadCpuSeconds() - t0;
   }
   void holdUntilClosed(cairo_surface_t* page) override {
-    while (!stopAsked()) {
+    for (;;) {
       queue_.clear();
       idle();
       for (int k : queue_)

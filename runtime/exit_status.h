@@ -8,7 +8,7 @@ namespace rt {
 // or the keys of a headless run were spent.
 constexpr int kEnded = 0;
 // The run could not start (no display, a font missing, no memory for the
-// page, no descriptor or thread to be had).
+// page).
 constexpr int kCannotStart = 1;
 // The command line was refused.
 constexpr int kRefused = 2;

@@ -6,14 +6,14 @@
 #include "runtime/basic.h"
 #include "runtime/exit_status.h"
 #include "runtime/output.h"
-#include "runtime/streams.h"
 
 namespace rt {
 
 void say(const std::string& line) {
-  flushOutputsInPlace(errorStream());
+  // After the lines of a trace that goes to the same stream.
+  Output::flushStreams();
   std::string text = line + "\n";
-  errorStream().put(text.data(), text.size());
+  writeAll(2, text.data(), text.size(), true);
 }
 
 void refuse(const std::string& line) {

@@ -1,20 +1,14 @@
 // What the program says to whoever started it: one line a message on the
-// standard error, and the usage on the standard output.
-//
-// A reader that takes nothing never holds a run that was asked to stop:
-// a message waits for room as any write does, but once a stop is asked
-// for, no longer than the readers' share of the stop's bound, and a line
-// that cannot be written then is dropped. What an output written in place
-// on the standard error holds is written before a line is said, so that a
-// line never lands inside one of its own.
+// standard error, and the usage on the standard output. What the outputs
+// written in place hold is written before a line is said, so that a line
+// never lands inside one of a trace's on the same stream.
 #pragma once
 
 #include <string>
 
 namespace rt {
 
-// Writes `line` and a line end to the standard error, whole or not at all
-// as far as the reader allows.
+// Writes `line` and a line end to the standard error.
 void say(const std::string& line);
 
 // The command line is refused for what `line` says: says it, ending as

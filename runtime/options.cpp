@@ -6,11 +6,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "runtime/endings.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
 #include "runtime/runtime.h"
-#include "runtime/streams.h"
-#include "runtime/targets.h"
 
 namespace rt {
 
@@ -79,34 +77,26 @@ bool printHelp(const std::string& program) {
       "  0  the run ended: its window closed, the main menu's last item was\n"
       "     chosen, or the keys of a headless run were spent\n"
       "  1  it could not start (no display, a font missing, no memory for the\n"
-      "     page, no file descriptor left), or this usage could not be written\n"
+      "     page), or this usage could not be written\n"
       "  2  the command line was refused (one line, ending with \"(see --help)\")\n"
       "  3  a runtime error: the error screen was shown\n"
       "  4  an internal failure\n"
       "  5  an output could not be written\n"
       "  6  the display was lost during the run\n"
-      "After 0, 3, 5 and 6 the outputs hold the run as it stood; a run that dies\n"
-      "by a signal is reported by the shell as 128 plus its number.\n"
+      "After 0, 3, 5 and 6 the outputs hold the run as it stood.\n"
       "\n"
-      "SIGTERM, SIGINT (Ctrl-C) or SIGHUP stops a run: it writes its outputs,\n"
-      "says so and dies by that signal. Every stop within %lld ms of the first is\n"
-      "the same stop; a later one, or another signal that ends a process, ends\n"
-      "the run at once, and the outputs not yet written stay as they were. A\n"
-      "stopped run blocked %lld ms on others (%lld ms on its own files), or not\n"
-      "done %lld ms after the stop, also ends at once.\n"
-      "\n"
-      "The full rules for outputs, stops and leftover files are in the README's\n"
-      "reference section.\n",
-      program.c_str(), kMaxPageSide, kLayoutWidth, kLayoutHeight, kSameActMs, kStopBoundMs,
-      kOwnFilesBudgetMs, kCeilingMs);
+      "A FILE is written whole under a temporary name in its folder, then\n"
+      "renamed over FILE; a FIFO, a device or /dev/stdout is written in place.\n"
+      "SIGHUP, SIGINT (Ctrl-C), SIGTERM or SIGQUIT ends a run at once: its\n"
+      "temporary files are removed, the outputs not written yet stay as they\n"
+      "were, and the shell reports 128 plus the signal's number.\n",
+      program.c_str(), kMaxPageSide, kLayoutWidth, kLayoutHeight);
   // Usage that is not all written is a failure, as of any program that
   // prints: a full disk, a closed standard output (held open on /dev/null
-  // since the start, and so known as closed by what was noted then). A
-  // stop while a reader takes nothing ends the run by its signal anyway.
+  // since the start, and so known as closed).
   std::string why = "it is closed";
   if (!closedAtStart(1)) {
-    StreamWriter::Put put = StreamWriter(1).put(text, std::strlen(text));
-    if (put != StreamWriter::Put::kFailed) return put == StreamWriter::Put::kDone;
+    if (writeAll(1, text, std::strlen(text), false)) return true;
     why = std::strerror(errno);
   }
   say("--help: cannot write the usage to the standard output: " + why);

@@ -1,138 +1,123 @@
-// The files a run writes: the trace, the shots and the page.
+// The files a run writes (the trace, the page, the shots), its messages,
+// and the signals that end it.
 //
-// An output is written by the plan the check before the run decided (see
-// targets.h), which holds to the end; what changes at the file's name
-// after the check, the plan says what to do about:
-//   in place   a device, a FIFO or a stream of the caller's (/dev/stdout)
-//              is written where it is, through a StreamWriter. A FIFO is
-//              opened once a reader has it open, waiting in short steps
-//              until one does or a stop comes; what is opened is the FIFO
-//              that was checked, or nothing.
-//   new        a new file is written unnamed in its folder and linked to
-//              its name once whole and on the disk. A name another file
-//              has taken by then is taken back: the output replaces that
-//              file, named as a replacement is, and keeps nothing of it.
-//   replacing  a file that replaces a regular file takes the old file's
-//              mode (but for the set-user-ID and set-group-ID bits), its
-//              access list and extended attributes, and its owner where
-//              the program may set it; once whole it is linked to a
-//              temporary name and renamed over the old file. The old file
-//              is the one at the name when the output is opened: where
-//              none is there by then (or no regular file), there is
-//              nothing to take after, and the output is made and named as
-//              a new file is.
-// Where the file system makes no unnamed files, or an unnamed file could
-// not be named later (no /proc), the file is written under a temporary
-// name from the start (see leftovers.h). So nothing of ours is ever
-// visible half-written, and a run that is killed leaves nothing behind
-// but what no program can prevent: SIGKILL in the moment a whole file has
-// its temporary name, or any time for a file written under one.
+// A new or regular file is written to a temporary file of the run's own in
+// the target's folder (unnamed where the file system allows) and renamed
+// over the target once whole: a reader sees the old file or the new one,
+// never half of one. A replaced file keeps its permission bits (not the
+// set-ID bits), and its group where the user may set it; where not, its
+// group bits are cleared. Links are followed. An existing FIFO or
+// character device, or the caller's own descriptor (/dev/stdout,
+// /dev/fd/N), is written in place. What can be checked before the run is
+// checked then: the caller refuses the run on a problem found.
 //
-// Until it is in place, the signal handlers know an output through its
-// OutputRecord: an ending at once names it among the outputs left as
-// they were, and removes its temporary file. A failed write gives the
-// output up: a file never named leaves its target as it was.
+// SIGHUP, SIGINT, SIGTERM, SIGQUIT and the other signals that end a
+// process as it stands (ALRM, POLL, PROF, VTALRM, XCPU) remove the
+// temporary files named so far and end the run by the signal. SIGPIPE and
+// SIGXFSZ are ignored: the write fails and is reported.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "runtime/pending.h"
-#include "runtime/streams.h"
-#include "runtime/targets.h"
-
 namespace rt {
 
-// A folder held open for outputs: the --shots folder.
-class OutputFolder {
- public:
-  OutputFolder() = default;
-  ~OutputFolder();
-  OutputFolder(const OutputFolder&) = delete;
-  OutputFolder& operator=(const OutputFolder&) = delete;
+// The first step of a program: opens /dev/null on a closed standard
+// descriptor (0, 1, 2), still known as closed, and sets up the signals.
+void startRun();
+// Whether the caller's descriptor `fd` was closed when the run started.
+bool closedAtStart(int fd);
+// Ends the process with `status` at once, removing the temporary files.
+[[noreturn]] void endNow(int status);
+// Writes all of `data` to `fd`, retrying where a write is cut short or
+// interrupted, and waiting for room where the descriptor does not wait;
+// with `lines`, each write ends on a line's end where one fits within
+// PIPE_BUF bytes, so that no other writer of a pipe cuts a line. False
+// with errno set.
+bool writeAll(int fd, const char* data, size_t size, bool lines);
 
-  // Opens the folder the check found, making the folders missing on the
-  // way, with the links that shots' names were found to be in it; false
+class Output {
+ public:
+  Output() = default;
+  ~Output();
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // Finds what `path` (from the folder `at`, AT_FDCWD by default) names:
+  // false with error() set when it cannot be written. `binary` data goes
+  // to no terminal; a `shot` writes no FIFO, so that it never waits.
+  bool check(const std::string& path, bool binary, bool shot = false, int at = -100);
+  // Opens what check() found: a FIFO waits for its reader here. False
   // with error() set.
-  bool open(const OutputTarget& target, std::vector<ShotThere> links = {});
-  const std::string& error() const { return error_; }
-  // The run did not begin: removes the folders open() made, as long as
-  // nothing was put in them since.
-  void unmake();
-  // The file `name` in it, to be written new or to replace what is
-  // there; where a link was found under the name, what it leads to.
-  OutputTarget file(const std::string& name) const;
-
- private:
-  std::shared_ptr<const Fd> fd_;
-  std::vector<std::string> parts_;  // its path from the root
-  std::vector<ShotThere> links_;
-  // The folders made, outermost first: the folder each was made in, held
-  // open, its name there, and its path.
-  struct Made {
-    int in;
-    std::string name, path;
-  };
-  std::vector<Made> made_;
-  std::string error_;
-};
-
-class OutputFile {
- public:
-  OutputFile() = default;
-  ~OutputFile();
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-
-  // Opens the output the check found; `option` (--png) names it in the
-  // line that says the run waits for a FIFO's reader, and `record` keeps
-  // it known to the signal handlers until it is in place. False with
-  // error() set.
-  bool open(const OutputTarget& target, const std::string& option, OutputRecord record);
-  // Opens `path`, checked now.
-  bool open(const std::string& path);
-  // Buffers; after the first failure, writes do nothing and return false.
+  bool open();
+  // Buffered; false once the output has failed.
   bool write(const char* data, size_t size);
-  // Flushes, puts the file in place and closes it; false with error()
-  // set. Closed afterwards either way.
+  // Writes the rest and puts the file in place; false with error() set.
   bool commit();
-  bool failed() const { return !error_.empty(); }
-  // Marks the output failed for `why` (unless it failed already); false.
   bool fail(const std::string& why);
-  // Why the output could not be written ("No space left on device").
+  bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
+  // Equal for two outputs that end up at one file; "" for /dev/null.
+  const std::string& identity() const { return identity_; }
+  // The identity of the folder of a file output, and its name there.
+  const std::string& folderIdentity() const { return folderIdentity_; }
+  const std::string& name() const { return name_; }
+  bool waitsForReader() const { return S_ISFIFO(found_.st_mode) && exists_; }
+
+  // Writes what the outputs written in place hold, so that a message
+  // said next comes after their lines.
+  static void flushStreams();
 
  private:
-  friend void flushOutputsInPlace(const StreamWriter& to);
-  bool openInPlace(const OutputTarget& t, const std::string& option);
-  bool openFile(const OutputTarget& t);
-  template <typename Make>
-  bool nameTemporarily(Make make);
   bool flush();
   bool failWithErrno();
   bool publish();
   void discard();
 
-  Plan plan_ = Plan::kNew;  // the check's, never changed
-  // What a replacement replaces: the regular file at its name when it was
-  // opened, as it was then; none for a new file, or where none was there.
-  std::optional<struct stat> old_;
-  bool open_ = false;
-  StreamWriter stream_;             // in place: what it is written through
-  Fd file_;                         // a file: unnamed, or under temp_
-  std::shared_ptr<const Fd> folder_;  // a file: the folder it ends up in
-  std::string name_;                // its name there
-  std::string temp_;                // the temporary name it has, or ""
-  OutputRecord record_;
-  std::string buffer_;
-  std::string error_;
+  int at_ = -100;
+  std::string path_;      // as given, from at_
+  std::string name_;      // the file's name in its folder
+  int folder_ = -1;       // a file: its folder, held open
+  int stream_ = -1;       // in place: the caller's descriptor
+  bool exists_ = false;   // a file or special file is there
+  bool binary_ = false, shot_ = false;
+  struct stat found_ {};  // what is there
+  int fd_ = -1;           // what is written
+  bool inPlace_ = false;  // written where it is, not renamed
+  std::string temp_;      // the temporary name it has, or ""
+  int slot_ = -1;         // its place in the signal handler's table
+  std::string buffer_, error_, identity_, folderIdentity_;
 };
 
-// Writes what the outputs written in place to where `to` writes hold, so
-// that a line written there next comes after theirs.
-void flushOutputsInPlace(const StreamWriter& to);
+// The --shots folder.
+class ShotsFolder {
+ public:
+  ~ShotsFolder();
+  // Makes `path` and the folders missing on its way, and checks that no
+  // entry under a shot's name is a file the shots cannot write; "" or why
+  // not.
+  std::string make(const std::string& path);
+  // The run did not begin: removes the folders make() made.
+  void unmake();
+  int fd() const { return fd_; }
+  const std::string& identity() const { return identity_; }
+
+ private:
+  int fd_ = -1;
+  std::string identity_;
+  std::vector<std::string> made_;  // outermost first
+};
+
+// The name of the shot of the `n`th key taken: shot-0001.png ...
+// shot-9999.png, shot-10000.png ...
+std::string shotName(long n);
+bool isShotName(const std::string& name);
+
+// Why binary data is not written to `fd` when it is a terminal (`what`
+// names it), or "".
+std::string terminalRefuses(int fd, const std::string& what);
 
 }  // namespace rt

@@ -10,12 +10,9 @@
 #include <ctime>
 
 #include "runtime/display.h"
-#include "runtime/endings.h"
 #include "runtime/fonts.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
-#include "runtime/pending.h"
-#include "runtime/targets.h"
 
 namespace rt {
 
@@ -121,79 +118,66 @@ constexpr size_t kKeptOperations = 20000;
 
 }  // namespace
 
-// An output of a run as it starts: what its path was found to mean, and
-// its record, by which the signal handlers know it from the start.
-struct Runtime::StartingOutput {
-  std::unique_ptr<OutputFile>& out;
-  const char* option;
-  const std::string& path;
-  const OutputTarget& target;
-  OutputRecord record;
-};
-
 // A run starts in these steps, in this order:
-//   1. the outputs are checked (a refusal comes before anything else) and
-//      known to the signal handlers, as left as they were;
-//   2. the outputs written in place are opened, so that a run waits for a
-//      FIFO's reader before its window opens (they make nothing);
-//   3. the window opens, so that without a display the run ends before
+//   1. the outputs are checked and opened: the shots' folder first, which
+//      the other outputs may go into, and a FIFO last, so that what can
+//      be refused is refused before the run waits for the FIFO's reader;
+//   2. the window opens, so that without a display the run ends before
 //      the fonts load;
-//   4. the fonts and the page are made;
-//   5. the files are made: the shots' folder first, which the other
-//      outputs may go into; a run that cannot begin takes back the
-//      folders it made.
+//   3. the fonts and the page are made.
+// A run that cannot begin takes back the folders it made.
 Runtime::Runtime(const Options& options) : options_(options) {
-  const OutputTargets targets = checkOutputs(options.png, options.trace, options.shots);
-  std::vector<StartingOutput> outputs;
-  if (!options.trace.empty()) outputs.push_back({trace_, "--trace", options.trace, targets.trace, OutputRecord("--trace")});
-  if (!options.png.empty()) outputs.push_back({png_, "--png", options.png, targets.png, OutputRecord("--png")});
-  for (StartingOutput& o : outputs)
-    if (o.target.inPlace()) openOutput(o);
-  int w = options.width, h = options.height;
-  if (options.headless) {
-    display_ = makeHeadlessDisplay(options.keys);
-  } else {
-    display_ = makeWindowDisplay(options.keys, options.sizeGiven, w, h);
-    display_->onResize([this](int width, int height) { resize(width, height); });
-  }
-  fitted_ = options.fitted || !options.headless;
-  fonts_ = std::make_unique<Fonts>();
-  init(w, h);
   try {
-    if (!options.shots.empty()) {
-      shots_ = std::make_unique<OutputFolder>();
-      if (!shots_->open(targets.shots, targets.shotLinks))
-        refuse("--shots: cannot write into " + shown(options.shots) + ": " + shots_->error());
+    openOutputs();
+    int w = options.width, h = options.height;
+    if (options.headless) {
+      display_ = makeHeadlessDisplay(options.keys);
+    } else {
+      display_ = makeWindowDisplay(options.keys, options.sizeGiven, w, h);
+      display_->onResize([this](int width, int height) { resize(width, height); });
     }
-    for (StartingOutput& o : outputs)
-      if (!o.out) openOutput(o);
+    fitted_ = options.fitted || !options.headless;
+    fonts_ = std::make_unique<Fonts>();
+    init(w, h);
   } catch (...) {
     if (shots_) shots_->unmake();
     throw;
   }
-  runBegan();
   if (!options.headless) onDisplayLost([this](const std::string& what) { endOnDisplayLost(what); });
   seed_ = options.seed;
 }
 
-// Opens an output from what its path was found to mean: a file in a
-// folder that was missing, the shots' own, is made in the folder just
-// made.
-void Runtime::openOutput(StartingOutput& o) {
-  OutputTarget inShots;
-  if (!o.target.missingFolder.empty()) {
-    inShots = shots_->file(o.target.missing.back());
-    inShots.plan = Plan::kNew;
-    inShots.binary = o.target.binary;
+void Runtime::openOutputs() {
+  const std::string& shots = options_.shots;
+  if (!shots.empty()) {
+    shots_ = std::make_unique<ShotsFolder>();
+    if (std::string why = shots_->make(shots); !why.empty())
+      refuse("--shots: cannot write into " + shown(shots) + ": " + why);
   }
-  o.out = std::make_unique<OutputFile>();
-  if (o.out->open(inShots.at ? inShots : o.target, o.option, std::move(o.record))) return;
-  std::string line = std::string(o.option) + ": cannot write " + shown(o.path) + ": " + o.out->error();
-  // A stop while the run waited for a FIFO's reader ends it by the stop's
-  // signal: that is no refusal.
-  if (!stopAsked()) refuse(line);
-  say(line);
-  endByStop();
+  struct Given {
+    const char* option;
+    const std::string& path;
+    std::unique_ptr<Output>& out;
+    bool binary;
+  };
+  Given given[] = {{"--png", options_.png, png_, true}, {"--trace", options_.trace, trace_, false}};
+  std::vector<Given*> files;
+  auto refused = [](const Given& g) {
+    refuse(std::string(g.option) + ": cannot write " + shown(g.path) + ": " + g.out->error());
+  };
+  for (Given& g : given) {
+    if (g.path.empty()) continue;
+    g.out = std::make_unique<Output>();
+    if (!g.out->check(g.path, g.binary)) refused(g);
+    if (shots_ && g.out->folderIdentity() == shots_->identity() && isShotName(g.out->name()))
+      refuse(std::string(g.option) + " " + shown(g.path) + " is one of the shots of --shots " + shown(shots));
+    files.push_back(&g);
+  }
+  if (files.size() == 2 && !png_->identity().empty() && png_->identity() == trace_->identity())
+    refuse("--png and --trace name the same file");
+  for (bool fifos : {false, true})
+    for (Given* g : files)
+      if (g->out->waitsForReader() == fifos && !g->out->open()) refused(*g);
 }
 
 Runtime::Runtime(int width, int height, std::vector<int> keys) {
@@ -650,7 +634,6 @@ void Runtime::present() {
 }
 
 std::string Runtime::INKEY(std::source_location where) {
-  stopIfAsked();
   if (keyWaitHook_) keyWaitHook_();
   // A step boundary: the program's own arithmetic is checked first; what
   // the window system leaves in the flags is not the program's.
@@ -659,7 +642,6 @@ std::string Runtime::INKEY(std::source_location where) {
   int k = display_->poll();
   if (k < 0) {
     display_->idle();
-    stopIfAsked();
     k = display_->poll();
   }
   calcForget();
@@ -667,8 +649,8 @@ std::string Runtime::INKEY(std::source_location where) {
   if (tracing()) emit("{\"op\":\"KEY\",\"code\":" + std::to_string(k) + "}");
   if (shots_) {
     std::string name = shotName(++shotCount_);
-    OutputFile shot;
-    if (!(shot.open(shots_->file(name), "", OutputRecord("")) && writePng(shot)) && shotFailures_++ == 0)
+    Output shot;
+    if (!(shot.check(name, true, true, shots_->fd()) && shot.open() && writePng(shot)) && shotFailures_++ == 0)
       shotError_ = name + ": " + shot.error();
   }
   return std::string(1, static_cast<char>(k));
@@ -677,14 +659,7 @@ std::string Runtime::INKEY(std::source_location where) {
 void Runtime::holdUntilClosed() {
   present();
   display_->holdUntilClosed(surface_);
-  stopIfAsked();
   throw ProgramEnd{kRuntimeError};
-}
-
-void Runtime::stopIfAsked() {
-  if (!stopAsked()) return;
-  finish();
-  endByStop();
 }
 
 float Runtime::RND() {
@@ -741,17 +716,15 @@ std::vector<signed char> Runtime::devicePixels() const {
 
 uint32_t Runtime::rgb(int colour) const { return kPalette[colour & 15]; }
 
-bool Runtime::writePng(const std::string& path, std::string* error) const {
-  OutputFile out;
-  bool ok = out.open(path) && writePng(out);
-  if (error) *error = out.error();
-  return ok;
+bool Runtime::writePng(const std::string& path) const {
+  Output out;
+  return out.check(path, true) && out.open() && writePng(out);
 }
 
-bool Runtime::writePng(OutputFile& out) const {
+bool Runtime::writePng(Output& out) const {
   cairo_surface_flush(surface_);
   auto put = [](void* file, const unsigned char* data, unsigned int size) {
-    return static_cast<OutputFile*>(file)->write(reinterpret_cast<const char*>(data), size)
+    return static_cast<Output*>(file)->write(reinterpret_cast<const char*>(data), size)
                ? CAIRO_STATUS_SUCCESS
                : CAIRO_STATUS_WRITE_ERROR;
   };
@@ -773,8 +746,7 @@ bool Runtime::finish() {
     ok = false;
     ++failedOutputs_;
   };
-  // The trace first: it is written already, and a second stop while a
-  // large page is encoded does not take it with the page.
+  // The trace first: it is written already.
   if (trace_ && !trace_->commit()) report("--trace", shown(options_.trace), trace_->error());
   trace_.reset();
   if (png_ && !writePng(*png_)) report("--png", shown(options_.png), png_->error());
@@ -784,12 +756,17 @@ bool Runtime::finish() {
                           " shots in " + shown(options_.shots),
            "first " + shotError_);
   shotFailures_ = 0;
-  outputsHandled(outputs(), failedOutputs_);
   return ok;
 }
 
 void Runtime::endOnDisplayLost(const std::string& what) {
-  endAsLost(what, finish() ? kDisplayLost : kOutputFailed);
+  bool written = finish();
+  const char* held = outputs() == 0              ? ""
+                     : failedOutputs_ == 0        ? "; the outputs hold the run as it stood"
+                     : failedOutputs_ < outputs() ? "; the other outputs hold the run as it stood"
+                                                  : "; no output could be written";
+  say(what + held);
+  endNow(written ? kDisplayLost : kOutputFailed);
 }
 
 void Runtime::setTitle(const std::string& title) { display_->setTitle(title); }

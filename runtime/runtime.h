@@ -25,9 +25,8 @@ typedef struct _cairo_font_options cairo_font_options_t;
 
 namespace rt {
 
-class OutputFile;
-class OutputFolder;
-struct OutputTargets;
+class Output;
+class ShotsFolder;
 
 // Key codes of the queue.
 enum Key : int {
@@ -101,8 +100,8 @@ class Display {
   // Pending key, or -1 when none waits. Throws ProgramEnd when the window
   // was closed or a key script is spent.
   virtual int poll() = 0;
-  // Nothing waits: sleep on the event queue until an event comes, a
-  // little while has passed or a stop is taken.
+  // Nothing waits: sleep on the event queue until an event comes or a
+  // little while has passed.
   virtual void idle() = 0;
   // Drawing touched `touched` of the page since the last present (and
   // nothing outside it); show what changed.
@@ -110,8 +109,7 @@ class Display {
   // Called from a poll or a wait when the window's drawing area has a new
   // size: the page is made again at that size and presented.
   void onResize(std::function<void(int width, int height)> handler) { resized_ = std::move(handler); }
-  // The error screen: keep showing the page until the window is closed
-  // or a stop is taken.
+  // The error screen: keep showing the page until the window is closed.
   virtual void holdUntilClosed(cairo_surface_t* page) = 0;
   virtual void setTitle(const std::string&) {}
   virtual PresentStats stats() const { return {}; }
@@ -165,11 +163,9 @@ class Runtime {
   bool fontItalic() const { return italic_; }
 
   // ---- keys ----
-  // "" when no key waits (after idling briefly), else one character. A
-  // stop taken ends the run here (see stopIfAsked).
+  // "" when no key waits (after idling briefly), else one character.
   std::string INKEY(std::source_location where = std::source_location::current());
-  // The error screen's endless wait: returns never; throws ProgramEnd, or
-  // ends the run by a stop.
+  // The error screen's endless wait: returns never; throws ProgramEnd.
   [[noreturn]] void holdUntilClosed();
 
   // ---- numbers and clock ----
@@ -203,10 +199,10 @@ class Runtime {
   // colour).
   std::vector<signed char> devicePixels() const;
   uint32_t rgb(int colour) const;
-  // Writes the page; false with the reason in `error` when it could not.
-  bool writePng(const std::string& path, std::string* error = nullptr) const;
+  // Writes the page to `path`; false when it could not.
+  bool writePng(const std::string& path) const;
   // Writes the page into an output opened before and puts it in place.
-  bool writePng(OutputFile& out) const;
+  bool writePng(Output& out) const;
   // Trace lines recorded in memory (tests), in the documented JSON form.
   void recordTrace(bool on) { recordTrace_ = on; }
   const std::vector<std::string>& trace() const { return traceLines_; }
@@ -220,12 +216,8 @@ class Runtime {
     return !options_.png.empty() + !options_.trace.empty() + !options_.shots.empty();
   }
   // The window's display went away: writes the outputs as the run stood,
-  // says what became of them and ends the process (by a stop taken
-  // meanwhile, when there is one).
+  // says what became of them and ends the process.
   [[noreturn]] void endOnDisplayLost(const std::string& what);
-  // A stop was taken: writes the outputs as the run stood, says so and
-  // dies by the stop's signal. The run ends so at its key waits.
-  void stopIfAsked();
   // The part of the page that drawing touched since the last present.
   const Rect& touched() const { return touched_; }
   // What the window has presented so far (all zero in a headless run).
@@ -239,9 +231,7 @@ class Runtime {
   void setKeyWaitHook(std::function<void()> hook) { keyWaitHook_ = std::move(hook); }
 
  private:
-  // An output as the run starts (see the constructor).
-  struct StartingOutput;
-  void openOutput(StartingOutput& o);
+  void openOutputs();
   void init(int width, int height);
   // Trace lines are built only while a trace is written or recorded.
   bool tracing() const { return trace_ || recordTrace_; }
@@ -294,8 +284,8 @@ class Runtime {
   cairo_font_options_t *hintedText_ = nullptr, *plainText_ = nullptr;
   std::unique_ptr<Display> display_;
   Options options_;
-  std::unique_ptr<OutputFile> trace_, png_;
-  std::unique_ptr<OutputFolder> shots_;
+  std::unique_ptr<Output> trace_, png_;
+  std::unique_ptr<ShotsFolder> shots_;
   std::string shotError_;  // the first shot that could not be written, and why
   int shotFailures_ = 0;
   int failedOutputs_ = 0;

@@ -148,8 +148,8 @@ Outcome runProgram(const std::string& args, const std::string& shellFirst = "") 
   return o;
 }
 
-// The usage a person reads at a terminal: the options, the exit statuses
-// and the stops, in at most 40 lines, and where the full rules are.
+// The usage a person reads at a terminal: the options, the exit statuses,
+// how outputs are written and what a signal does, in at most 40 lines.
 TEST(Headless, HelpListsOptionsKeysAndStatuses) {
   namespace fs = std::filesystem;
   fs::path out = fs::temp_directory_path() / ("help_" + std::to_string(::getpid()));
@@ -159,8 +159,8 @@ TEST(Headless, HelpListsOptionsKeysAndStatuses) {
   for (const char* word :
        {"--headless", "--keys", "--png", "--shots", "--trace", "--size", "--seed", "--help", "Backspace", "Esc",
         "16384", "4294967295", "Exit status", "  5  an output", "  6  the display was lost", "128 plus",
-        "printable ASCII", "SIGTERM, SIGINT (Ctrl-C) or SIGHUP", "within 1000 ms", "blocked 1000 ms",
-        "10000 ms on its own files", "30000 ms after the stop", "README's\nreference section"})
+        "printable ASCII", "SIGHUP, SIGINT (Ctrl-C), SIGTERM or SIGQUIT", "temporary files are removed",
+        "/dev/stdout is written in place"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   EXPECT_LE(std::count(help.begin(), help.end(), '\n'), 40);
   for (size_t from = 0, end; (end = help.find('\n', from)) != std::string::npos; from = end + 1)

@@ -51,13 +51,6 @@ TEST(Endings, OutputsThatWouldFailAreRefusedBeforeTheRun) {
   // Two paths to one folder, for a file not there yet.
   fs::create_directories(f.dir / "a");
   fs::create_directories(f.dir / "b");
-  // Streams that take nothing: a socket that listens, one never connected.
-  int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int unconnected = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un unnamed{};
-  unnamed.sun_family = AF_UNIX;  // given a name of the kernel's choice
-  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&unnamed), sizeof unnamed.sun_family), 0);
-  ASSERT_EQ(listen(listening, 1), 0);
   // A terminal, which takes a trace but not a PNG's binary data.
   int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(terminal, 0);
@@ -144,11 +137,6 @@ TEST(Endings, OutputsThatWouldFailAreRefusedBeforeTheRun) {
            "/linked/shot-0002.png leads to a socket, which the run does not write"},
       {"a block device stays a block device", {"kelvaro", "--headless", "--png", d + "/block"}, {},
        "--png: cannot write " + d + "/block: it is a block device, which the run does not write", !canMknod},
-      {"a listening socket as the standard output", {"kelvaro", "--headless", "--png", "/dev/stdout"}, {},
-       "--png: cannot write /dev/stdout: the standard output is a listening socket, which takes no data", false,
-       listening},
-      {"a socket that is not connected as the standard output", {"kelvaro", "--headless", "--trace", "/dev/stdout"}, {},
-       "--trace: cannot write /dev/stdout: the standard output is a socket that is not connected", false, unconnected},
       {"a terminal as the standard output, for a PNG", {"kelvaro", "--headless", "--png", "/dev/stdout"}, {},
        "--png: cannot write /dev/stdout: the standard output is a terminal, and a PNG is binary data", false,
        terminalEnd},
@@ -193,8 +181,6 @@ TEST(Endings, OutputsThatWouldFailAreRefusedBeforeTheRun) {
   if (canMknod) {
     EXPECT_TRUE(fs::is_block_file(f.dir / "block"));
   }
-  close(listening);
-  close(unconnected);
   // A trace is text, which a terminal takes.
   fs::path err = f.dir.parent_path() / ("err_" + std::to_string(getpid()));
   Spawn traced({"kelvaro", "--headless", "--keys", "1", "--trace", "/dev/stdout"}, {kNoLeaks}, err);

@@ -1,7 +1,6 @@
 // What a run refuses before it starts, and with which status: a command
 // line that cannot work is refused (status 2, one line that ends with
-// " (see --help)"), a machine that cannot give the run what it needs is
-// "cannot start" (status 1), and the usage that cannot be written fails.
+// " (see --help)"), and the usage that cannot be written fails.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -14,15 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "tools/virtual_display.h"
 
 namespace {
 
@@ -127,56 +123,6 @@ TEST(Refusals, AShotsNameThatIsNotAFileTheShotsWriteIsRefused) {
   }
 }
 
-// With too few descriptors to be had (a limit on open files too low),
-// the run cannot start, whatever it was asked to do, and says that in one
-// line: never that a font is missing or the display cannot be reached,
-// which is what a library that ran out would make of it. The limits are
-// tried from the lowest up: below what the program's libraries take to
-// load, it is not the run that fails; from some limit on, the run starts.
-TEST(Refusals, NoDescriptorLeftIsCannotStart) {
-  // The sanitizers' own checks open files (to read the memory map) and,
-  // finding no descriptor, report faults that are not there.
-  if (LESSON_SANITIZED) GTEST_SKIP() << "a limit on open files in a sanitizer build";
-  Scratch s("no_descriptor");
-  std::string d = s.d();
-  std::unique_ptr<VirtualDisplay> display;
-  if (access("/usr/bin/Xvfb", X_OK) == 0) display = std::make_unique<VirtualDisplay>(1500, 800);
-  struct Case {
-    std::string command;  // {limit}: the limit; the run ends by itself or by `timeout`
-    bool window;
-  };
-  const Case cases[] = {
-      {"{bin} --headless --keys 1 --png " + d + "/p.png --trace /dev/stdout --shots " + d + "/shots", false},
-      {"{bin} --headless --keys 1 --png /dev/null", false},
-      {"{bin} --help", false},
-      {"timeout 3 {bin} --keys 1 --png " + d + "/p.png --shots " + d + "/shots", true},
-  };
-  constexpr int kNotLoaded = 127, kTimedOut = 124;
-  for (const Case& c : cases) {
-    if (c.window && !(display && display->ok())) {
-      std::printf("[ skipped  ] %s: no virtual display\n", c.command.c_str());
-      continue;
-    }
-    bool refused = false, started = false;
-    for (int limit = 3; limit <= 48 && !started; ++limit) {
-      SCOPED_TRACE(c.command + ", at most " + std::to_string(limit) + " open files");
-      std::string env = c.window ? "env DISPLAY=" + display->name() + " " : "";
-      Ran r = s.run(env + "prlimit --nofile=" + std::to_string(limit) + " " + c.command + " >/dev/null");
-      fs::remove_all(s.dir / "shots");
-      if (r.status == kNotLoaded && !refused) continue;
-      started = r.status == 0 || r.status == kTimedOut;
-      if (started) break;
-      EXPECT_EQ(r.status, 1);
-      ASSERT_EQ(r.says.size(), 1u);
-      EXPECT_EQ(r.says[0].rfind("cannot start: no file descriptor left: a run needs 32 besides those open", 0), 0u)
-          << r.says[0];
-      refused = true;
-    }
-    EXPECT_TRUE(refused) << c.command << ": no limit was too low";
-    EXPECT_TRUE(started) << c.command << ": no limit let it start";
-  }
-}
-
 // The usage that cannot be written whole fails, with a line that says so,
 // as any program that prints does; one written whole ends the run.
 TEST(Refusals, HelpThatCannotBeWrittenFails) {
@@ -200,72 +146,6 @@ TEST(Refusals, HelpThatCannotBeWrittenFails) {
       EXPECT_EQ(r.says, c.says);
     }
   }
-}
-
-// A file the run would replace that is marked append-only or immutable,
-// or that is in a folder marked append-only, could not be renamed over
-// after the whole run: it is refused before, and left as it was. Here the
-// marks are reported by a preloaded library, as setting them takes a
-// privilege; then set for real where this test may.
-TEST(Refusals, AFileMarkedAppendOnlyOrImmutableIsRefused) {
-  Scratch s("marked");
-  fs::path dir = fs::canonical(s.dir);
-  std::string d = dir.string();
-  struct Case {
-    const char* name;
-    std::string flagged, flag, options, says;  // says "" when the run takes it
-  };
-  const std::string preload = "env LD_PRELOAD=" + std::string(FILE_FLAGS) + " ";
-  const Case cases[] = {
-      {"an append-only file", d + "/old.png", "append-only", "--png " + d + "/old.png",
-       "--png: cannot write " + d + "/old.png: it is marked append-only, so the run could not replace it"},
-      {"an immutable file", d + "/old.jsonl", "immutable", "--trace " + d + "/old.jsonl",
-       "--trace: cannot write " + d + "/old.jsonl: it is marked immutable, so the run could not replace it"},
-      {"a file in an append-only folder", d, "append-only", "--png " + d + "/old.png",
-       "--png: cannot write " + d + "/old.png: the folder " + d +
-           " is marked append-only, so the run could not replace a file in it"},
-      {"an append-only shot", d + "/shots/shot-0001.png", "append-only", "--shots " + d + "/shots",
-       "--shots: cannot write into " + d + "/shots: " + d +
-           "/shots/shot-0001.png: it is marked append-only, so the run could not replace it"},
-      // A new file in an append-only folder is only added to it.
-      {"a new file in an append-only folder", d, "append-only", "--png " + d + "/new.png", ""},
-  };
-  auto layOut = [&] {
-    fs::create_directories(dir / "shots");
-    for (const char* name : {"old.png", "old.jsonl", "shots/shot-0001.png"}) std::ofstream(dir / name) << "old";
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    layOut();
-    Ran r = s.run(preload + "LESSON_FLAGGED_PATH=" + c.flagged + " LESSON_FILE_FLAG=" + c.flag +
-                  " {bin} --headless --keys 1 " + c.options);
-    if (c.says.empty()) {
-      EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.says, std::vector<std::string>{});
-    } else {
-      EXPECT_EQ(r.status, 2);
-      EXPECT_EQ(r.says, std::vector<std::string>{c.says + kSeeHelp});
-    }
-    for (const char* name : {"old.png", "old.jsonl", "shots/shot-0001.png"}) EXPECT_EQ(slurp(dir / name), "old");
-    fs::remove(dir / "new.png");
-  }
-  // The marks themselves, where they may be set here.
-  layOut();
-  if (std::system(("chattr +a '" + d + "/old.png' 2>/dev/null").c_str()) != 0) {
-    std::printf("[ skipped  ] files marked with chattr: not here (no privilege or no support for it)\n");
-    return;
-  }
-  std::system(("chattr -a '" + d + "/old.png'").c_str());
-  for (const auto& [mark, marked] : {std::pair{"a", "append-only"}, std::pair{"i", "immutable"}}) {
-    SCOPED_TRACE(marked);
-    ASSERT_EQ(std::system(("chattr +" + std::string(mark) + " '" + d + "/old.png'").c_str()), 0);
-    Ran r = s.run("{bin} --headless --keys 1 --png " + d + "/old.png");
-    std::system(("chattr -" + std::string(mark) + " '" + d + "/old.png'").c_str());
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.says, std::vector<std::string>{"--png: cannot write " + d + "/old.png: it is marked " + marked +
-                                               ", so the run could not replace it" + kSeeHelp});
-  }
-  EXPECT_EQ(slurp(dir / "old.png"), "old");
 }
 
 // Every refusal, from the command line's words to the outputs found as the

@@ -25,7 +25,6 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/endings.h"
 #include "runtime/exit_status.h"
 
 // Last: the X headers define macros (None, Bool) that clash with the others.
@@ -59,22 +58,6 @@ inline std::vector<std::string> linesOf(const std::string& text) {
   for (std::string line; std::getline(in, line);) out.push_back(line);
   if (!text.empty() && text.back() != '\n') out.push_back("(no newline at the end)");
   return out;
-}
-
-// The line of a stop still waiting when its bound is spent.
-inline std::string stillWaitingLine() {
-  return "stopped by SIGTERM; still waiting after " + std::to_string(rt::kStopBoundMs) + " ms, so ended at once";
-}
-
-// Fills the FIFO `path`, whose reader is open and reads nothing, as a
-// writer that wrote and left would.
-inline void fillFifo(const fs::path& path) {
-  int filler = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(filler, 0) << path;
-  char block[4096] = {};
-  while (write(filler, block, sizeof block) > 0) {
-  }
-  close(filler);
 }
 
 // Whether the FIFO read by `reader` is full: it takes no write, however
@@ -202,9 +185,8 @@ inline pid_t start(const Spawn& s) {
 }
 
 // How it ended: the exit status, or minus the signal that ended it. A run
-// still going after `limit` is killed and fails the test; by default only
-// a run that hangs, as a large page takes a minute to write on a busy
-// machine.
+// still going after `limit` is killed and fails the test: only a run that
+// hangs.
 inline int ending(pid_t pid, Clock::duration limit = 300s) {
   auto until = Clock::now() + limit;
   int rc = 0;
@@ -219,11 +201,6 @@ inline int ending(pid_t pid, Clock::duration limit = 300s) {
   }
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -WTERMSIG(rc);
 }
-
-// A bound on how long a stopped run takes to end holds the run's own work
-// after its waits too, which the sanitizers' build does several times
-// slower; the plain build keeps the bound as it is.
-inline Clock::duration afterStop(Clock::duration bound) { return LESSON_SANITIZED ? 3 * bound : bound; }
 
 // Still running; an ended run is left for ending() to collect.
 inline bool alive(pid_t pid) {
@@ -245,9 +222,6 @@ inline bool inSignalSet(pid_t pid, const std::vector<std::string>& fields, int s
 // Whether the process has its own handler for `sig`: the program is past
 // its first steps and a signal now meets its handling, not the default.
 inline bool catches(pid_t pid, int sig) { return inSignalSet(pid, {"SigCgt:"}, sig); }
-
-// Whether `sig` was sent to the process and waits still to be taken.
-inline bool untaken(pid_t pid, int sig) { return inSignalSet(pid, {"ShdPnd:", "SigPnd:"}, sig); }
 
 inline bool until(const std::function<bool()>& ready, pid_t pid, Clock::duration limit = 60s) {
   auto end = Clock::now() + limit;
@@ -279,13 +253,6 @@ inline std::vector<pid_t> processesNamed(const std::string& name, pid_t group, p
   return out;
 }
 
-// The thread of `pid` named `name`, or 0.
-inline pid_t threadNamed(pid_t pid, const std::string& name) {
-  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task"))
-    if (slurp(e.path() / "comm") == name + "\n") return std::stoi(e.path().filename().string());
-  return 0;
-}
-
 // Stops `pid` with SIGSTOP and returns once it is stopped: the signal is
 // only on its way when kill returns.
 inline void stopNow(pid_t pid) {
@@ -309,7 +276,7 @@ inline Outcome run(const Spawn& s) {
   return {e, linesOf(slurp(s.err))};
 }
 
-// A key script long enough that a run is still drawing when it is stopped
+// A key script long enough that a run is still drawing when it is ended
 // (one that ends by itself within seconds, with fewer rounds).
 inline std::string longScript(int rounds = 5000) {
   std::string keys = "1 Enter";
@@ -318,24 +285,6 @@ inline std::string longScript(int rounds = 5000) {
 }
 
 inline const std::string kNoLeaks = "ASAN_OPTIONS=detect_leaks=0";
-
-// Why a run cannot be started with /proc hidden here, or nullptr when it
-// can: a mount namespace of its own, with an empty file system over /proc.
-inline const char* whyProcStays() {
-  if (LESSON_SANITIZED) return "the sanitizers need /proc";
-  if (std::system("unshare -rm /bin/sh -c 'mount -t tmpfs none /proc' >/dev/null 2>&1") != 0)
-    return "cannot mount over /proc here";
-  return nullptr;
-}
-
-// The command that runs `args` (a program in the build's bin folder, and
-// its arguments) with /proc hidden.
-inline std::vector<std::string> withoutProc(std::vector<std::string> args) {
-  args[0] = std::string(LESSON_BIN_DIR) + "/" + args[0];
-  args.insert(args.begin(),
-              {"/usr/bin/unshare", "-rm", "/bin/sh", "-c", "mount -t tmpfs none /proc && exec \"$0\" \"$@\""});
-  return args;
-}
 
 // The top-level windows of the display.
 inline std::vector<::Window> windowsOf(::Display* dpy) {

@@ -130,10 +130,9 @@ TEST(Endings, AStopAtATerminalIsOneActWhoeverRelaysIt) {
       ASSERT_TRUE(until([&] { return slurp(f.dir / "status").find('\n') != std::string::npos; }, t.shell));
       EXPECT_EQ(slurp(f.dir / "status"), "status " + std::to_string(128 + c.sig) + "\n");
     }
-    EXPECT_EQ(linesOf(slurp(f.dir / "err")),
-              std::vector<std::string>{"stopped by SIG" + std::string(sigabbrev_np(c.sig)) + "; the outputs hold the run as it stood"});
-    expectWholePng(f.dir / "p.png");
-    expectWholeTrace(f.dir / "t.jsonl");
+    EXPECT_EQ(linesOf(slurp(f.dir / "err")), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(f.dir / "p.png"));
+    EXPECT_FALSE(fs::exists(f.dir / "t.jsonl"));
     fs::remove(f.dir / "keys");
     fs::remove(f.dir / "err");
     fs::remove(f.dir / "status");

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/endings.h"
+#include "runtime/exit_status.h"
 #include "runtime/exit_status.h"
 #include "tests/runtime/cut_display.h"
 #include "tools/virtual_display.h"
