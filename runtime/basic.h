@@ -59,6 +59,10 @@ class CannotStart : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The cell of index v of an array dimension 0..bound; raises "subscript
+// out of range" outside it.
+long arrayIndex(double v, int bound, std::source_location where);
+
 // An array indexed 0..bound (two bounds for two dimensions); an index
 // outside raises "subscript out of range".
 template <class T>
@@ -82,25 +86,18 @@ class BasicArray {
 
   T& operator()(double i, std::source_location where = std::source_location::current()) {
     if (b2_ >= 0) raise(kSubscriptOutOfRange, "subscript out of range", where);
-    return cells_[static_cast<size_t>(index(i, b1_, where))];
+    return cells_[static_cast<size_t>(arrayIndex(i, b1_, where))];
   }
   T& operator()(double i, double j, std::source_location where = std::source_location::current()) {
     if (b2_ < 0) raise(kSubscriptOutOfRange, "subscript out of range", where);
-    long a = index(i, b1_, where), b = index(j, b2_, where);
+    long a = arrayIndex(i, b1_, where), b = arrayIndex(j, b2_, where);
     return cells_[static_cast<size_t>(a * (b2_ + 1) + b)];
   }
 
  private:
-  static long index(double v, int bound, std::source_location where);
   std::vector<T> cells_;
   int b1_ = 10, b2_ = -1;
 };
-
-long arrayIndex(double v, int bound, std::source_location where);
-template <class T>
-long BasicArray<T>::index(double v, int bound, std::source_location where) {
-  return arrayIndex(v, bound, where);
-}
 
 // ---- texts ----
 // Code points of a UTF-8 text.

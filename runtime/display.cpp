@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
 #include <optional>
 #include <utility>
 
@@ -24,29 +23,16 @@ namespace rt {
 
 namespace {
 
-class QueueDisplay : public Display {
- public:
-  explicit QueueDisplay(std::vector<int> keys) : queue_(keys.begin(), keys.end()) {}
-  void push(const std::vector<int>& keys) { queue_.insert(queue_.end(), keys.begin(), keys.end()); }
-  void pushClose() { queue_.push_back(kCloseEvent); }
-
- protected:
-  std::deque<int> queue_;
-};
-
 // A headless run: the keys of its script, then the end of the run.
-class HeadlessDisplay : public QueueDisplay {
+class HeadlessDisplay : public Display {
  public:
-  using QueueDisplay::QueueDisplay;
+  using Display::Display;
   int poll() override {
     if (queue_.empty() || queue_.front() == kCloseEvent) throw ProgramEnd{kEnded};
     int k = queue_.front();
     queue_.pop_front();
     return k;
   }
-  void idle() override {}
-  void present(cairo_surface_t*, const Rect&) override {}
-  void holdUntilClosed(cairo_surface_t*) override {}
 };
 
 // How long a wait with no event sleeps before its poll returns empty: as
@@ -226,10 +212,10 @@ int pressedKey(const SDL_Keysym& k) {
 // to it, and a change of the window's size makes the page again. The
 // window keeps a copy of what it shows; a present compares the touched
 // part of the page with it and sends only the pixels that differ.
-class WindowDisplay : public QueueDisplay {
+class WindowDisplay : public Display {
  public:
   WindowDisplay(std::vector<int> keys, bool sizeGiven, int& width, int& height)
-      : QueueDisplay(std::move(keys)) {
+      : Display(std::move(keys)) {
     windowStarting = true;
     if (x11Driver()) startWatch_ = std::make_unique<X11Watch>();
     openVideo();
@@ -297,7 +283,7 @@ class WindowDisplay : public QueueDisplay {
                 : touched);
     stats_.cpuSeconds += threadCpuSeconds() - t0;
   }
-  void holdUntilClosed(cairo_surface_t* page) override {
+  void holdUntilClosed() override {
     for (;;) {
       queue_.clear();
       idle();
@@ -386,11 +372,7 @@ class WindowDisplay : public QueueDisplay {
     if (newSize_) {
       auto [w, h] = *newSize_;
       newSize_.reset();
-      if (resized_) {
-        resized_(w, h);
-      } else if (page_) {
-        present(page_, {});
-      }
+      if (resized_) resized_(w, h);
     }
     return any;
   }
@@ -464,11 +446,5 @@ void showStartupError(const std::string& message, bool headless) {
 void onDisplayLost(std::function<void(const std::string& what)> handler) {
   lostHandler() = std::move(handler);
 }
-
-void pushDisplayKeys(Display& display, const std::vector<int>& keys) {
-  static_cast<QueueDisplay&>(display).push(keys);
-}
-
-void pushDisplayClose(Display& display) { static_cast<QueueDisplay&>(display).pushClose(); }
 
 }  // namespace rt

@@ -11,9 +11,6 @@
 
 namespace rt {
 
-// Code that stands for the window being closed in a key queue.
-constexpr int kCloseEvent = -2;
-
 std::unique_ptr<Display> makeHeadlessDisplay(std::vector<int> keys);
 // Opens the maximised window; width and height return its client area
 // (or are the size to use when sizeGiven).
@@ -27,7 +24,5 @@ void showStartupError(const std::string& message, bool headless);
 // the line that will say so ("the display was lost (...)"); it must not
 // return. Without one, the run says so and ends with its own status.
 void onDisplayLost(std::function<void(const std::string& what)> handler);
-void pushDisplayKeys(Display& display, const std::vector<int>& keys);
-void pushDisplayClose(Display& display);
 
 }  // namespace rt

@@ -20,8 +20,5 @@ constexpr int kInternalFailure = 4;
 constexpr int kOutputFailed = 5;
 // The display went away under a window run.
 constexpr int kDisplayLost = 6;
-// A shell reports a run that died by signal N as this plus N (143 for
-// SIGTERM).
-constexpr int kSignalled = 128;
 
 }  // namespace rt

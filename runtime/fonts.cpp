@@ -96,11 +96,8 @@ FontBook::Family FontBook::familyOf(const std::string& name) {
 
 cairo_font_face_t* FontBook::face(const std::string& name, bool bold, bool italic) {
   Family f = familyOf(name);
-  auto key = std::make_tuple(static_cast<int>(f), bold, italic);
-  auto it = faces_.find(key);
-  if (it != faces_.end()) return it->second;
-  cairo_font_face_t* face = load(f, bold, italic);
-  faces_[key] = face;
+  cairo_font_face_t*& face = faces_[{f, bold, italic}];
+  if (!face) face = load(f, bold, italic);
   return face;
 }
 

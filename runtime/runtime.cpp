@@ -1,7 +1,6 @@
 #include "runtime/runtime.h"
 
 #include <cairo.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -55,6 +54,21 @@ int paletteIndex(int colour, std::source_location where) {
   return colour;
 }
 
+// Checks the colours of a shape; the colour it is filled in: `fill`, or
+// when none is given (fill < 0), its border's.
+int fillColourOf(int colour, int fill, std::source_location where) {
+  paletteIndex(colour, where);
+  return fill < 0 ? colour : paletteIndex(fill, where);
+}
+
+// The palette index of a page pixel's colour, or -1; the page colour,
+// the most frequent, is looked for first.
+int paletteIndexOf(uint32_t pixel) {
+  for (int i = 15; i >= 0; --i)
+    if (kPalette[i] == (pixel & 0xffffff)) return i;
+  return -1;
+}
+
 }  // namespace
 
 std::string jsonNumber(float v) {
@@ -90,10 +104,6 @@ Rect Rect::joined(const Rect& o) const {
   if (empty()) return o;
   return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
 }
-
-struct Runtime::Fonts {
-  FontBook book;
-};
 
 struct Runtime::Drawn {
   enum Kind { kLine, kCircle, kConnect, kSymbol } kind;
@@ -137,8 +147,9 @@ Runtime::Runtime(const Options& options) : options_(options) {
       display_->onResize([this](int width, int height) { resize(width, height); });
     }
     fitted_ = options.fitted || !options.headless;
-    fonts_ = std::make_unique<Fonts>();
-    init(w, h);
+    fonts_ = std::make_unique<FontBook>();
+    makePage(w, h);
+    calcForget();
   } catch (...) {
     if (shots_) shots_->unmake();
     throw;
@@ -180,12 +191,8 @@ void Runtime::openOutputs() {
       if (g->out->waitsForReader() == fifos && !g->out->open()) refused(*g);
 }
 
-Runtime::Runtime(int width, int height, std::vector<int> keys) {
-  options_.headless = true;
-  fonts_ = std::make_unique<Fonts>();
-  display_ = makeHeadlessDisplay(std::move(keys));
-  init(width, height);
-}
+Runtime::Runtime(int width, int height, std::vector<int> keys)
+    : Runtime(Options{.headless = true, .keys = std::move(keys), .width = width, .height = height}) {}
 
 Runtime::~Runtime() {
   if (!options_.headless) onDisplayLost(nullptr);
@@ -193,12 +200,6 @@ Runtime::~Runtime() {
   if (plainText_) cairo_font_options_destroy(plainText_);
   if (cr_) cairo_destroy(cr_);
   if (surface_) cairo_surface_destroy(surface_);
-}
-
-void Runtime::init(int width, int height) {
-  makePage(width, height);
-  blank_ = true;
-  calcForget();
 }
 
 void Runtime::makePage(int w, int h) {
@@ -356,19 +357,15 @@ cairo_t* Runtime::pen(int colour) {
   return cr_;
 }
 
-void Runtime::strokeDone() { calcForget(); }
-
 void Runtime::LINE(float x1, float y1, float x2, float y2, int colour, int form, int fill, bool step,
                    std::source_location where) {
   finite(x1, where), finite(y1, where), finite(x2, where), finite(y2, where);
-  colour = paletteIndex(colour, where);
-  if (fill >= 0) fill = paletteIndex(fill, where);
+  int fillColour = fillColourOf(colour, fill, where);
   if (step) {
     x2 = x1 + x2;
     y2 = y1 + y2;
   }
   if (form < 0 || form > 2) raise(kIllegalFunctionCall, "illegal function call", where);
-  int fillColour = fill < 0 ? colour : fill;
   if (measuring()) return;
   if (tracing())
     emit("{\"op\":\"LINE\",\"x1\":" + jsonNumber(x1) + ",\"y1\":" + jsonNumber(y1) + ",\"x2\":" +
@@ -377,8 +374,7 @@ void Runtime::LINE(float x1, float y1, float x2, float y2, int colour, int form,
          ",\"width\":" + jsonNumber(width_) + "}");
   // A page-coloured box on a blank page changes nothing.
   if (form == 2 && colour == 15 && fillColour == 15 && blank_) return;
-  Drawn d{Drawn::kLine, {x1, y1, x2, y2}, colour, fillColour, form};
-  keep(std::move(d));
+  keep({Drawn::kLine, {x1, y1, x2, y2}, colour, fillColour, form});
   lineOnPage(x1, y1, x2, y2, colour, form, fillColour);
 }
 
@@ -412,15 +408,13 @@ void Runtime::lineOnPage(float x1, float y1, float x2, float y2, int colour, int
     cairo_rectangle(cr, left, top, strokeAt(hx) - left, strokeAt(hy) - top);
     cairo_stroke(cr);
   }
-  strokeDone();
+  calcForget();
 }
 
 void Runtime::CIRCLE(float cx, float cy, float r, int colour, float start, float end, bool filled,
                      int fill, std::source_location where) {
   finite(cx, where), finite(cy, where), finite(r, where), finite(start, where), finite(end, where);
-  colour = paletteIndex(colour, where);
-  if (fill >= 0) fill = paletteIndex(fill, where);
-  int fillColour = fill < 0 ? colour : fill;
+  int fillColour = fillColourOf(colour, fill, where);
   if (measuring()) return;
   if (tracing())
     emit("{\"op\":\"CIRCLE\",\"cx\":" + jsonNumber(cx) + ",\"cy\":" + jsonNumber(cy) + ",\"r\":" +
@@ -455,7 +449,7 @@ void Runtime::circleOnPage(float cx, float cy, float r, int colour, float start,
     cairo_new_path(cr);
     cairo_arc(cr, ox, oy, rr + pw / 2, 0, 2 * M_PI);
     cairo_fill(cr);
-    strokeDone();
+    calcForget();
     return;
   }
   if (filled) {
@@ -466,15 +460,13 @@ void Runtime::circleOnPage(float cx, float cy, float r, int colour, float start,
   }
   path();
   cairo_stroke(cr);
-  strokeDone();
+  calcForget();
 }
 
 void Runtime::CONNECT(const std::vector<Point>& points, int colour, bool filled, int fill,
                       std::source_location where) {
   for (auto& [x, y] : points) finite(x, where), finite(y, where);
-  colour = paletteIndex(colour, where);
-  if (fill >= 0) fill = paletteIndex(fill, where);
-  int fillColour = fill < 0 ? colour : fill;
+  int fillColour = fillColourOf(colour, fill, where);
   if (measuring()) return;
   if (tracing()) {
     std::string pts;
@@ -510,11 +502,11 @@ void Runtime::connectOnPage(const std::vector<Point>& points, int colour, bool f
   path();
   if (points.size() == 1) cairo_line_to(cr, strokeAt(points[0].first), strokeAt(points[0].second));
   cairo_stroke(cr);
-  strokeDone();
+  calcForget();
 }
 
 void Runtime::applyFont() {
-  cairo_set_font_face(cr_, fonts_->book.face(fontName_, bold_, italic_));
+  cairo_set_font_face(cr_, fonts_->face(fontName_, bold_, italic_));
 }
 
 void Runtime::SYMBOL(float x, float y, const std::string& text, float mh, float mv, int colour,
@@ -601,7 +593,7 @@ void Runtime::symbolOnPage(float x, float y, const std::string& text, float mh, 
   cairo_show_text(cr, shown.c_str());
   cairo_new_path(cr);
   if (scale_ != 1.0) cairo_restore(cr);
-  strokeDone();
+  calcForget();
 }
 
 void Runtime::CLS() {
@@ -658,7 +650,7 @@ std::string Runtime::INKEY(std::source_location where) {
 
 void Runtime::holdUntilClosed() {
   present();
-  display_->holdUntilClosed(surface_);
+  display_->holdUntilClosed();
   throw ProgramEnd{kRuntimeError};
 }
 
@@ -689,10 +681,7 @@ int Runtime::pixel(int x, int y) const {
   cairo_surface_flush(surface_);
   const unsigned char* data = cairo_image_surface_get_data(surface_);
   int stride = cairo_image_surface_get_stride(surface_);
-  uint32_t v = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xffffff;
-  for (int i = 0; i < 16; ++i)
-    if (kPalette[i] == v) return i;
-  return -1;
+  return paletteIndexOf(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4));
 }
 
 std::vector<signed char> Runtime::devicePixels() const {
@@ -702,14 +691,8 @@ std::vector<signed char> Runtime::devicePixels() const {
   std::vector<signed char> out(static_cast<size_t>(w_) * h_, -1);
   for (int y = 0; y < h_; ++y) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < w_; ++x) {
-      uint32_t v = row[x] & 0xffffff;
-      for (int i = 15; i >= 0; --i)
-        if (kPalette[i] == v) {
-          out[static_cast<size_t>(y) * w_ + x] = static_cast<signed char>(i);
-          break;
-        }
-    }
+    for (int x = 0; x < w_; ++x)
+      out[static_cast<size_t>(y) * w_ + x] = static_cast<signed char>(paletteIndexOf(row[x]));
   }
   return out;
 }
@@ -770,8 +753,5 @@ void Runtime::endOnDisplayLost(const std::string& what) {
 }
 
 void Runtime::setTitle(const std::string& title) { display_->setTitle(title); }
-
-void Runtime::pushKeys(const std::vector<int>& keys) { pushDisplayKeys(*display_, keys); }
-void Runtime::pushClose() { pushDisplayClose(*display_); }
 
 }  // namespace rt

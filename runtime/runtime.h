@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -25,6 +24,7 @@ typedef struct _cairo_font_options cairo_font_options_t;
 
 namespace rt {
 
+class FontBook;
 class Output;
 class ShotsFolder;
 
@@ -45,17 +45,19 @@ enum Key : int {
   // a key with it: it only ends a wait.
   kGoOn = 14,
 };
+// Code that stands for the window being closed in a key queue.
+constexpr int kCloseEvent = -2;
 
 struct Options {
   bool headless = false;
   std::vector<int> keys;  // key codes of a headless run
-  std::string png, shots, trace;
+  std::string png{}, shots{}, trace{};
   int width = 1920, height = 1080;
   bool sizeGiven = false;
   // The page is a screen's size with the layout fitted to it, as a window
   // shows it (--screen); else a headless page is drawn at scale 1.
   bool fitted = false;
-  std::optional<uint32_t> seed;
+  std::optional<uint32_t> seed{};
 };
 
 // The largest width or height of the page.
@@ -96,25 +98,29 @@ struct PresentStats {
 // Where keys come from and where the page is shown.
 class Display {
  public:
+  explicit Display(std::vector<int> keys) : queue_(keys.begin(), keys.end()) {}
   virtual ~Display() = default;
   // Pending key, or -1 when none waits. Throws ProgramEnd when the window
   // was closed or a key script is spent.
   virtual int poll() = 0;
   // Nothing waits: sleep on the event queue until an event comes or a
   // little while has passed.
-  virtual void idle() = 0;
+  virtual void idle() {}
   // Drawing touched `touched` of the page since the last present (and
   // nothing outside it); show what changed.
-  virtual void present(cairo_surface_t* page, const Rect& touched) = 0;
+  virtual void present(cairo_surface_t* page, const Rect& touched) {}
   // Called from a poll or a wait when the window's drawing area has a new
   // size: the page is made again at that size and presented.
   void onResize(std::function<void(int width, int height)> handler) { resized_ = std::move(handler); }
   // The error screen: keep showing the page until the window is closed.
-  virtual void holdUntilClosed(cairo_surface_t* page) = 0;
+  virtual void holdUntilClosed() {}
   virtual void setTitle(const std::string&) {}
   virtual PresentStats stats() const { return {}; }
+  void push(const std::vector<int>& keys) { queue_.insert(queue_.end(), keys.begin(), keys.end()); }
+  void pushClose() { queue_.push_back(kCloseEvent); }
 
  protected:
+  std::deque<int> queue_;
   std::function<void(int width, int height)> resized_;
 };
 
@@ -224,15 +230,14 @@ class Runtime {
   PresentStats presentStats() const { return display_->stats(); }
   void setTitle(const std::string& title);
   // Tests: queue keys or a window close on a test runtime.
-  void pushKeys(const std::vector<int>& keys);
-  void pushClose();
+  void pushKeys(const std::vector<int>& keys) { display_->push(keys); }
+  void pushClose() { display_->pushClose(); }
   // Benchmarks and key drivers: called each time the program asks for a
   // key, before the queue is polled; it may queue keys or a close.
   void setKeyWaitHook(std::function<void()> hook) { keyWaitHook_ = std::move(hook); }
 
  private:
   void openOutputs();
-  void init(int width, int height);
   // Trace lines are built only while a trace is written or recorded.
   bool tracing() const { return trace_ || recordTrace_; }
   void emit(const std::string& json);
@@ -247,7 +252,6 @@ class Runtime {
   void touch(double x0, double y0, double x1, double y1, double pad);
   void present();
   cairo_t* pen(int colour);
-  void strokeDone();
   void applyFont();
 
   // ---- drawing at the page's scale ----
@@ -303,8 +307,7 @@ class Runtime {
 
   std::mt19937 rng_;
   std::optional<uint32_t> seed_;
-  struct Fonts;
-  std::unique_ptr<Fonts> fonts_;
+  std::unique_ptr<FontBook> fonts_;
   std::function<void()> keyWaitHook_;
 };
 
