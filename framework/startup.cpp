@@ -33,8 +33,6 @@ int Framework::RunGuarded(const std::function<void()>& body) {
 }
 
 void Framework::StartUp() {
-  rt.SETMAPMODE(1);
-  rt.MAXIMIZEWINDOW();
   SETFONTNAME("ｺﾞｼｯｸ");
   SETFONTSIZE(16);
   SETDRAWWIDTH(3);

@@ -100,7 +100,9 @@ class BasicArray {
 };
 
 // ---- texts ----
-// Code points of a UTF-8 text.
+// The bytes of the whole UTF-8 sequence at s[i], or 0 where it is broken.
+size_t sequenceLength(const std::string& s, size_t i);
+// Code points of a UTF-8 text; a broken sequence's first byte is U+FFFD.
 std::u32string decode(const std::string& s);
 std::string encode(const std::u32string& s);
 std::string encode(char32_t c);

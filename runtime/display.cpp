@@ -45,17 +45,14 @@ double threadCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-std::function<void(const std::string&)>& lostHandler() {
-  static std::function<void(const std::string&)> handler;
-  return handler;
-}
+std::function<void(const std::string&)> lostHandler;
 
 // `what` says what happened, as the line that ends the run begins.
 [[noreturn]] void displayLost(const std::string& what) {
   static bool ending = false;
   if (!ending) {
     ending = true;
-    if (lostHandler()) lostHandler()(what);
+    if (lostHandler) lostHandler(what);
   }
   // No run to write out: it has not begun, or it has ended and its
   // outputs were handled before its window closed.
@@ -444,7 +441,7 @@ void showStartupError(const std::string& message, bool headless) {
 }
 
 void onDisplayLost(std::function<void(const std::string& what)> handler) {
-  lostHandler() = std::move(handler);
+  lostHandler = std::move(handler);
 }
 
 }  // namespace rt

@@ -27,15 +27,13 @@ std::string shown(const std::string& text) {
   std::vector<std::string> points;
   for (size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    bool whole = n > 0 && i + n <= text.size();
-    for (size_t k = 1; whole && k < n; ++k) whole = (static_cast<unsigned char>(text[i + k]) >> 6) == 2;
+    size_t n = sequenceLength(text, i);
     char escaped[8];
     if (c == '\n' || c == '\t' || c == '\r') {
       points.push_back(c == '\n' ? "\\n" : c == '\t' ? "\\t" : "\\r");
     } else if (c == '\\') {
       points.push_back("\\\\");
-    } else if (!whole || c < 0x20 || c == 0x7f) {
+    } else if (n == 0 || c < 0x20 || c == 0x7f) {
       std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
       points.push_back(escaped);
       n = 1;

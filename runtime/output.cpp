@@ -206,13 +206,6 @@ bool writeAll(int fd, const char* data, size_t size, bool lines) {
 Output::~Output() { discard(); }
 
 bool Output::check(const std::string& path, bool binary, bool shot, int at) {
-  discard();
-  error_.clear();
-  buffer_.clear();
-  identity_.clear();
-  folderIdentity_.clear();
-  exists_ = inPlace_ = false;
-  found_ = {};
   at_ = at;
   path_ = path;
   binary_ = binary;

@@ -46,8 +46,8 @@ class Output {
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
-  // Finds what `path` (from the folder `at`, AT_FDCWD by default) names:
-  // false with error() set when it cannot be written. `binary` data goes
+  // Finds what `path` (from the folder `at`, AT_FDCWD by default) names,
+  // once, first: false with error() set when it cannot be written. `binary` data goes
   // to no terminal; a `shot` writes no FIFO, so that it never waits.
   bool check(const std::string& path, bool binary, bool shot = false, int at = -100);
   // Opens what check() found: a FIFO waits for its reader here. False

@@ -61,6 +61,11 @@ int fillColourOf(int colour, int fill, std::source_location where) {
   return fill < 0 ? colour : paletteIndex(fill, where);
 }
 
+// Operations kept for drawing a resized page again: a screen that draws
+// more since its last clear is shown re-sampled after a resize, until it
+// clears.
+constexpr size_t kKeptOperations = 20000;
+
 // The palette index of a page pixel's colour, or -1; the page colour,
 // the most frequent, is looked for first.
 int paletteIndexOf(uint32_t pixel) {
@@ -112,21 +117,9 @@ struct Runtime::Drawn {
   bool filled = false;
   std::vector<Point> points{};
   std::string text{};
-  float width = 1;
-  std::string font{};
-  float size = 16;
-  bool bold = false, italic = false;
+  Pen pen{};
   bool sameShape(const Drawn& o) const;
 };
-
-namespace {
-
-// Operations kept for drawing a resized page again: a screen that draws
-// more since its last clear is shown re-sampled after a resize, until it
-// clears.
-constexpr size_t kKeptOperations = 20000;
-
-}  // namespace
 
 // A run starts in these steps, in this order:
 //   1. the outputs are checked and opened: the shots' folder first, which
@@ -258,11 +251,9 @@ void Runtime::resize(int w, int h) {
     if (drawnWhole_) {
       // Drawn again with the pen and font of each operation; the program's
       // own are put back after.
-      float width = width_, size = fontSize_;
-      std::string font = fontName_;
-      bool bold = bold_, italic = italic_;
+      Pen own = pen_;
       for (const Drawn& d : drawn_) {
-        width_ = d.width, fontName_ = d.font, fontSize_ = d.size, bold_ = d.bold, italic_ = d.italic;
+        pen_ = d.pen;
         switch (d.kind) {
           case Drawn::kLine: lineOnPage(d.a[0], d.a[1], d.a[2], d.a[3], d.colour, d.form, d.fill); break;
           case Drawn::kCircle: circleOnPage(d.a[0], d.a[1], d.a[2], d.colour, d.a[3], d.a[4], d.filled, d.fill); break;
@@ -270,7 +261,7 @@ void Runtime::resize(int w, int h) {
           case Drawn::kSymbol: symbolOnPage(d.a[0], d.a[1], d.text, d.a[2], d.a[3], d.colour); break;
         }
       }
-      width_ = width, fontName_ = font, fontSize_ = size, bold_ = bold, italic_ = italic;
+      pen_ = own;
     } else {
       // Too much to draw again: the page as it was, re-sampled.
       cairo_save(cr_);
@@ -290,13 +281,12 @@ void Runtime::resize(int w, int h) {
 // the same pen and font, in whatever colours.
 bool Runtime::Drawn::sameShape(const Drawn& o) const {
   return kind == o.kind && std::equal(a, a + 6, o.a) && form == o.form && filled == o.filled &&
-         points == o.points && text == o.text && width == o.width && font == o.font && size == o.size &&
-         bold == o.bold && italic == o.italic;
+         points == o.points && text == o.text && pen == o.pen;
 }
 
 void Runtime::keep(Drawn d) {
   if (!drawnWhole_) return;
-  d.width = width_, d.font = fontName_, d.size = fontSize_, d.bold = bold_, d.italic = italic_;
+  d.pen = pen_;
   // A shape drawn, drawn over in other colours and drawn again as at first
   // (a cursor blinking at a wait) leaves the page as its first drawing did:
   // the last two are not kept, so that a long wait keeps no more.
@@ -316,7 +306,7 @@ void Runtime::keep(Drawn d) {
 }
 
 double Runtime::penPixels() const {
-  return scale_ == 1.0 ? width_ : std::max(1.0, std::round(width_ * scale_));
+  return scale_ == 1.0 ? pen_.width : std::max(1.0, std::round(pen_.width * scale_));
 }
 
 double Runtime::strokeAt(double v) const {
@@ -371,7 +361,7 @@ void Runtime::LINE(float x1, float y1, float x2, float y2, int colour, int form,
     emit("{\"op\":\"LINE\",\"x1\":" + jsonNumber(x1) + ",\"y1\":" + jsonNumber(y1) + ",\"x2\":" +
          jsonNumber(x2) + ",\"y2\":" + jsonNumber(y2) + ",\"form\":" + std::to_string(form) +
          ",\"colour\":" + std::to_string(colour) + ",\"fill\":" + std::to_string(form == 2 ? fillColour : -1) +
-         ",\"width\":" + jsonNumber(width_) + "}");
+         ",\"width\":" + jsonNumber(pen_.width) + "}");
   // A page-coloured box on a blank page changes nothing.
   if (form == 2 && colour == 15 && fillColour == 15 && blank_) return;
   keep({Drawn::kLine, {x1, y1, x2, y2}, colour, fillColour, form});
@@ -381,7 +371,7 @@ void Runtime::LINE(float x1, float y1, float x2, float y2, int colour, int form,
 void Runtime::lineOnPage(float x1, float y1, float x2, float y2, int colour, int form, int fill) {
   cairo_t* cr = pen(colour);
   double lx = std::min(x1, x2), hx = std::max(x1, x2), ly = std::min(y1, y2), hy = std::max(y1, y2);
-  touch(lx, ly, hx + 1, hy + 1, width_ / 2);
+  touch(lx, ly, hx + 1, hy + 1, pen_.width / 2);
   if (form == 0) {
     cairo_move_to(cr, strokeAt(x1), strokeAt(y1));
     cairo_line_to(cr, strokeAt(x2), strokeAt(y2));
@@ -396,7 +386,7 @@ void Runtime::lineOnPage(float x1, float y1, float x2, float y2, int colour, int
         // a glyph's edge that lay inside the border at scale 1 may have
         // moved that far out, and would leave a sliver.
         auto edge = [&](double v) { return std::floor(v * scale_ + 0.5); };
-        double reach = width_ / 2;
+        double reach = pen_.width / 2;
         left = edge(lx - reach), right = edge(hx + 1 + reach);
         top = edge(ly - reach), bottom = edge(hy + 1 + reach);
       }
@@ -419,8 +409,8 @@ void Runtime::CIRCLE(float cx, float cy, float r, int colour, float start, float
   if (tracing())
     emit("{\"op\":\"CIRCLE\",\"cx\":" + jsonNumber(cx) + ",\"cy\":" + jsonNumber(cy) + ",\"r\":" +
          jsonNumber(r) + ",\"start\":" + jsonNumber(start) + ",\"end\":" + jsonNumber(end) +
-         ",\"filled\":" + (filled ? "true" : "false") + ",\"colour\":" + std::to_string(colour) +
-         ",\"fill\":" + std::to_string(filled ? fillColour : -1) + ",\"width\":" + jsonNumber(width_) + "}");
+         ",\"filled\":" + (filled ? "true" : "false") + ",\"colour\":" + std::to_string(colour) + ",\"fill\":" +
+         std::to_string(filled ? fillColour : -1) + ",\"width\":" + jsonNumber(pen_.width) + "}");
   keep({Drawn::kCircle, {cx, cy, r, start, end}, colour, fillColour, 0, filled});
   circleOnPage(cx, cy, r, colour, start, end, filled, fillColour);
 }
@@ -430,7 +420,7 @@ void Runtime::circleOnPage(float cx, float cy, float r, int colour, float start,
   cairo_t* cr = pen(colour);
   bool whole = start == 0.0f && end == 0.0f;
   touch(cx + 0.5 - std::fabs(r), cy + 0.5 - std::fabs(r), cx + 0.5 + std::fabs(r), cy + 0.5 + std::fabs(r),
-        width_ / 2);
+        pen_.width / 2);
   double ox = strokeAt(cx), oy = strokeAt(cy), rr = std::fabs(r) * scale_, pw = penPixels();
   auto path = [&] {
     cairo_new_path(cr);
@@ -473,7 +463,7 @@ void Runtime::CONNECT(const std::vector<Point>& points, int colour, bool filled,
     for (auto& [x, y] : points) pts += (pts.empty() ? "[" : ",[") + jsonNumber(x) + "," + jsonNumber(y) + "]";
     emit("{\"op\":\"CONNECT\",\"points\":[" + pts + "],\"filled\":" + (filled ? "true" : "false") +
          ",\"colour\":" + std::to_string(colour) + ",\"fill\":" + std::to_string(filled ? fillColour : -1) +
-         ",\"width\":" + jsonNumber(width_) + "}");
+         ",\"width\":" + jsonNumber(pen_.width) + "}");
   }
   if (points.empty()) return;
   keep({Drawn::kConnect, {}, colour, fillColour, 0, filled, points});
@@ -487,7 +477,7 @@ void Runtime::connectOnPage(const std::vector<Point>& points, int colour, bool f
     lx = std::min<double>(lx, x), hx = std::max<double>(hx, x);
     ly = std::min<double>(ly, y), hy = std::max<double>(hy, y);
   }
-  touch(lx, ly, hx + 1, hy + 1, width_ / 2);
+  touch(lx, ly, hx + 1, hy + 1, pen_.width / 2);
   auto path = [&] {
     cairo_new_path(cr);
     for (auto& [x, y] : points) cairo_line_to(cr, strokeAt(x), strokeAt(y));
@@ -506,7 +496,7 @@ void Runtime::connectOnPage(const std::vector<Point>& points, int colour, bool f
 }
 
 void Runtime::applyFont() {
-  cairo_set_font_face(cr_, fonts_->face(fontName_, bold_, italic_));
+  cairo_set_font_face(cr_, fonts_->face(pen_.font, pen_.bold, pen_.italic));
 }
 
 void Runtime::SYMBOL(float x, float y, const std::string& text, float mh, float mv, int colour,
@@ -517,9 +507,9 @@ void Runtime::SYMBOL(float x, float y, const std::string& text, float mh, float 
   if (tracing())
     emit("{\"op\":\"SYMBOL\",\"x\":" + jsonNumber(x) + ",\"y\":" + jsonNumber(y) + ",\"text\":" +
          jsonString(text) + ",\"mh\":" + jsonNumber(mh) + ",\"mv\":" + jsonNumber(mv) + ",\"colour\":" +
-         std::to_string(colour) + ",\"font\":" + jsonString(fontName_) + ",\"size\":" +
-         jsonNumber(fontSize_) + ",\"bold\":" + (bold_ ? "true" : "false") + ",\"italic\":" +
-         (italic_ ? "true" : "false") + "}");
+         std::to_string(colour) + ",\"font\":" + jsonString(pen_.font) + ",\"size\":" +
+         jsonNumber(pen_.size) + ",\"bold\":" + (pen_.bold ? "true" : "false") + ",\"italic\":" +
+         (pen_.italic ? "true" : "false") + "}");
   if (text.empty()) return;
   keep({Drawn::kSymbol, {x, y, mh, mv}, colour, -1, 0, false, {}, text});
   symbolOnPage(x, y, text, mh, mv, colour);
@@ -535,41 +525,41 @@ void Runtime::symbolOnPage(float x, float y, const std::string& text, float mh, 
     cairo_scale(cr, scale_, scale_);
   }
   double h = std::max(1.0f, std::round(mh)), v = std::max(1.0f, std::round(mv));
-  bool hinted = FontBook::isGothic(fontName_) && fontSize_ * std::max(h, v) * scale_ <= kHintedPixels;
+  bool hinted = FontBook::isGothic(pen_.font) && pen_.size * std::max(h, v) * scale_ <= kHintedPixels;
   cairo_set_font_options(cr, hinted ? hintedText_ : plainText_);
   // The serif face's cell is narrower than its size and its baseline lies
   // lower, so that its italic letters, drawn small and magnified, stand on
   // the Gothic text's baseline at the widths of the Gothic cells.
-  bool serif = fontName_ == "Times New Roman";
+  bool serif = pen_.font == "Times New Roman";
   double across = serif ? 0.7 : 1.0;
   cairo_matrix_t m;
-  cairo_matrix_init_scale(&m, fontSize_ * h * across, fontSize_ * v);
+  cairo_matrix_init_scale(&m, pen_.size * h * across, pen_.size * v);
   cairo_set_font_matrix(cr, &m);
   cairo_font_extents_t fe;
   cairo_font_extents(cr, &fe);
   // The cell's top is at y; the baseline lies the face's ascent below it,
   // with the ascent and descent sharing one em.
-  double em = fontSize_ * v;
+  double em = pen_.size * v;
   double ascent = fe.ascent + fe.descent > 0 ? em * fe.ascent / (fe.ascent + fe.descent) : em * 0.88;
   if (serif) ascent = em * 1.14;
   cairo_move_to(cr, x, y + ascent);
   // The symbol face keeps its script ell at the code of "l"; the installed
   // substitute has it at U+2113.
   std::string shown = text;
-  if (fontName_ == "MT Extra")
+  if (pen_.font == "MT Extra")
     for (size_t p = shown.find('l'); p != std::string::npos; p = shown.find('l', p + 3))
       shown.replace(p, 1, "\u2113");
   cairo_text_extents_t te;
   cairo_text_extents(cr, shown.c_str(), &te);
   double bx = x, by = y + ascent;
-  if (FontBook::isGothic(fontName_) && text == "°" && h > 1 && te.width > 0) {
+  if (FontBook::isGothic(pen_.font) && text == "°" && h > 1 && te.width > 0) {
     // Magnified, the Gothic degree sign is a small ring in the top-left
     // corner of its cell, at most a quarter em wide: formula text sets the
     // next character a quarter em on (prompt text, unmagnified, a whole
     // cell). The installed face's ring is wider, so it is drawn smaller,
     // from the cell's left edge, with its top where it was, leaving the
     // quarter's last column clear.
-    double room = fontSize_ * h / 4 - 1.5;
+    double room = pen_.size * h / 4 - 1.5;
     if (te.width > room) {
       double s = room / te.width;
       double top = by + te.y_bearing;
@@ -608,13 +598,9 @@ void Runtime::CLS() {
   blank_ = true;
 }
 
-void Runtime::SETFONTNAME(const std::string& name) { fontName_ = name; }
-void Runtime::SETFONTSIZE(float size) { fontSize_ = size; }
-void Runtime::SETFONTBOLD(int on) { bold_ = on != 0; }
-void Runtime::SETFONTITALIC(int on) { italic_ = on != 0; }
 void Runtime::SETDRAWWIDTH(float width, std::source_location where) {
   finite(width, where);
-  width_ = std::max(1.0f, std::round(width));
+  pen_.width = std::max(1.0f, std::round(width));
 }
 
 void Runtime::present() {
@@ -751,7 +737,5 @@ void Runtime::endOnDisplayLost(const std::string& what) {
   say(what + held);
   endNow(written ? kDisplayLost : kOutputFailed);
 }
-
-void Runtime::setTitle(const std::string& title) { display_->setTitle(title); }
 
 }  // namespace rt

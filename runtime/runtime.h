@@ -155,18 +155,16 @@ class Runtime {
   void CLS();
 
   // ---- window, font, pen ----
-  void SETMAPMODE(int) {}
-  void MAXIMIZEWINDOW() {}
-  void SETFONTNAME(const std::string& name);
-  void SETFONTSIZE(float size);
-  void SETFONTBOLD(int on);
-  void SETFONTITALIC(int on);
+  void SETFONTNAME(const std::string& name) { pen_.font = name; }
+  void SETFONTSIZE(float size) { pen_.size = size; }
+  void SETFONTBOLD(int on) { pen_.bold = on != 0; }
+  void SETFONTITALIC(int on) { pen_.italic = on != 0; }
   void SETDRAWWIDTH(float width, std::source_location where = std::source_location::current());
-  float GETDRAWWIDTH() const { return width_; }
-  const std::string& fontName() const { return fontName_; }
-  float fontSize() const { return fontSize_; }
-  bool fontBold() const { return bold_; }
-  bool fontItalic() const { return italic_; }
+  float GETDRAWWIDTH() const { return pen_.width; }
+  const std::string& fontName() const { return pen_.font; }
+  float fontSize() const { return pen_.size; }
+  bool fontBold() const { return pen_.bold; }
+  bool fontItalic() const { return pen_.italic; }
 
   // ---- keys ----
   // "" when no key waits (after idling briefly), else one character.
@@ -228,7 +226,7 @@ class Runtime {
   const Rect& touched() const { return touched_; }
   // What the window has presented so far (all zero in a headless run).
   PresentStats presentStats() const { return display_->stats(); }
-  void setTitle(const std::string& title);
+  void setTitle(const std::string& title) { display_->setTitle(title); }
   // Tests: queue keys or a window close on a test runtime.
   void pushKeys(const std::vector<int>& keys) { display_->push(keys); }
   void pushClose() { display_->pushClose(); }
@@ -300,10 +298,14 @@ class Runtime {
   bool blank_ = true;  // every pixel is the page colour
   int shotCount_ = 0;
 
-  float width_ = 1;
-  std::string fontName_;
-  float fontSize_ = 16;
-  bool bold_ = false, italic_ = false;
+  // The pen and font drawing uses.
+  struct Pen {
+    float width = 1;
+    std::string font;
+    float size = 16;
+    bool bold = false, italic = false;
+    bool operator==(const Pen&) const = default;
+  } pen_;
 
   std::mt19937 rng_;
   std::optional<uint32_t> seed_;
