@@ -1,7 +1,7 @@
 #include "runtime/basic.h"
 
+#include <algorithm>
 #include <cfenv>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,16 +57,11 @@ std::u32string decode(const std::string& s) {
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     size_t n = sequenceLength(s, i);
-    if (n == 0) {
-      out.push_back(0xfffd);
-      ++i;
-      continue;
-    }
     // The lead byte's bits below its length mark, then six of each other.
-    char32_t cp = static_cast<unsigned char>(s[i]) & (n == 1 ? 0x7f : 0x7f >> n);
+    char32_t cp = n == 0 ? 0xfffd : static_cast<unsigned char>(s[i]) & (n == 1 ? 0x7f : 0x7f >> n);
     for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
     out.push_back(cp);
-    i += n;
+    i += std::max<size_t>(n, 1);
   }
   return out;
 }

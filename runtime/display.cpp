@@ -310,14 +310,8 @@ class WindowDisplay : public Display {
     if (SDL_MUSTLOCK(shown) && SDL_LockSurface(shown) != 0) return;
     PixelRows now{cairo_image_surface_get_data(page_), cairo_image_surface_get_stride(page_)};
     PixelRows before{static_cast<unsigned char*>(shown->pixels), shown->pitch};
-    ChangedPixels changed;
-    if (fresh) {
-      // Nothing of the page is in the buffer yet: all of it goes.
-      changed.rects.push_back(area);
-      changed.count = area.area();
-    } else {
-      changed = findChanges(now, before, area);
-    }
+    // Fresh, nothing of the page is in the buffer yet: all of it goes.
+    ChangedPixels changed = fresh ? ChangedPixels{{area}, area.area()} : findChanges(now, before, area);
     for (const Rect& r : changed.rects) copyRect(now, before, r);
     if (SDL_MUSTLOCK(shown)) SDL_UnlockSurface(shown);
     if (changed.rects.empty()) return;
