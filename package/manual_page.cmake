@@ -1,0 +1,134 @@
+# Run at build time: writes the manual page of the four programs, in
+# section 1, from what the first program's --help says, with a name line
+# and a description of each program from its desktop entry's comment. The
+# page is kelvaro.1.gz (gzip -9n); the others are links to it.
+# Set before: programs (the four names, the first one's page), program (the
+# first one's built file), desktop_dir (the desktop entries' templates),
+# version, out_dir.
+cmake_policy(VERSION 3.20)
+execute_process(COMMAND "${program}" --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR help STREQUAL "")
+  message(FATAL_ERROR "${program} --help ended with ${status}")
+endif()
+
+# Text as roff reads it: a backslash is \e, a hyphen of an option \-, and a
+# line that would start with a control character is set off by \&.
+function(roff out text)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REGEX REPLACE "(^|[ (/,])--([a-z])" "\\1\\\\-\\\\-\\2" text "${text}")
+  string(REGEX REPLACE "(^|[ (/,])-([a-z])([ ,)]|$)" "\\1\\\\-\\2\\3" text "${text}")
+  string(REGEX REPLACE "^([.'])" "\\\\&\\1" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The help's lines, as a list: its semicolons and brackets held as other
+# characters meanwhile, since a list splits on the one and not inside the
+# others.
+string(ASCII 1 semicolon)
+string(ASCII 2 open)
+string(ASCII 3 close)
+string(REPLACE ";" "${semicolon}" help "${help}")
+string(REPLACE "[" "${open}" help "${help}")
+string(REPLACE "]" "${close}" help "${help}")
+string(REGEX REPLACE "\n$" "" help "${help}")
+string(REPLACE "\n" ";" lines "${help}")
+
+# The help is: a usage line, a line that says what the program does, then
+# blocks split by blank lines: the options (each "  TERM  TEXT", its text
+# going on in lines indented further), "Exit status:" with a block of the
+# same shape, and paragraphs.
+list(POP_FRONT lines usage summary)
+roff(summary "${summary}")
+string(REGEX REPLACE "^usage: [^ ]+ ?" "" arguments "${usage}")
+string(REGEX REPLACE "${open}([a-z]+)${close}" "[\\\\fI\\1\\\\fR]" arguments "${arguments}")
+set(options "")
+set(statuses "")
+set(notes "")
+set(section options)
+foreach(line IN LISTS lines)
+  if(line STREQUAL "")
+    if(section STREQUAL "statuses")
+      set(section notes)
+    endif()
+    if(section STREQUAL "notes")
+      string(APPEND notes ".PP\n")
+    endif()
+    continue()
+  endif()
+  if(line STREQUAL "Exit status:")
+    set(section statuses)
+    continue()
+  endif()
+  if(NOT section STREQUAL "notes" AND line MATCHES "^  ([^ ].*[^ ]|[^ ])   *([^ ].*)$")
+    roff(term "${CMAKE_MATCH_1}")
+    roff(text "${CMAKE_MATCH_2}")
+    # An option's argument in italics.
+    if(term MATCHES "^(.*) ([A-Z][A-Za-z]*)$")
+      set(term ".BI \"${CMAKE_MATCH_1} \" ${CMAKE_MATCH_2}")
+    else()
+      set(term ".B ${term}")
+    endif()
+    string(APPEND ${section} ".TP\n${term}\n${text}\n")
+  elseif(NOT section STREQUAL "notes" AND line MATCHES "^    +([^ ].*)$")
+    roff(text "${CMAKE_MATCH_1}")
+    string(APPEND ${section} "${text}\n")
+  else()
+    # A line at the left margin ends the block: what follows is prose.
+    if(NOT section STREQUAL "notes")
+      set(section notes)
+      string(APPEND notes ".PP\n")
+    endif()
+    roff(text "${line}")
+    string(APPEND notes "${text}\n")
+  endif()
+endforeach()
+
+# Each program and its lessons, from its desktop entry: "Geometry lessons
+# for the classroom: isosceles, ..." gives "isosceles, ...".
+set(names "")
+set(synopsis "")
+set(each "")
+foreach(name IN LISTS programs)
+  file(STRINGS "${desktop_dir}/${name}.desktop.in" comment REGEX "^Comment=")
+  string(REGEX REPLACE "^Comment=[^:]*: *" "" lessons "${comment}")
+  list(APPEND names "${name}")
+  string(APPEND synopsis ".B ${name}\n${arguments}\n.br\n")
+  string(APPEND each ".TP\n.B ${name}\n${lessons}\n")
+endforeach()
+list(JOIN names ", " names)
+
+list(GET programs 0 page)
+string(TOUPPER "${page}" title)
+set(text ".TH ${title} 1 \"\" \"${version}\" \"User Commands\"
+.SH NAME
+${names} \\- geometry lessons for the classroom
+.SH SYNOPSIS
+${synopsis}.SH DESCRIPTION
+Four classroom programs for the plane geometry of the second year of
+lower-secondary school, one textbook unit each, shown as screens: a figure
+on a grid with the explanations beside it, one step a key press, in a
+maximised window meant for a projector. The screens are in Japanese.
+${each}.PP
+${summary}
+.SH OPTIONS
+${options}.SH \"EXIT STATUS\"
+${statuses}.SH NOTES
+${notes}")
+string(REGEX REPLACE "\n\\.PP\n(\\.PP\n)+" "\n.PP\n" text "${text}")
+string(REGEX REPLACE "\\.SH NOTES\n\\.PP\n" ".SH NOTES\n" text "${text}")
+string(REPLACE "${semicolon}" ";" text "${text}")
+string(REPLACE "${open}" "[" text "${text}")
+string(REPLACE "${close}" "]" text "${text}")
+
+file(MAKE_DIRECTORY "${out_dir}")
+file(WRITE "${out_dir}/${page}.1" "${text}")
+file(REMOVE "${out_dir}/${page}.1.gz")
+execute_process(COMMAND gzip -9n "${out_dir}/${page}.1" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "gzip ended with ${status}")
+endif()
+foreach(name IN LISTS programs)
+  if(NOT name STREQUAL page)
+    file(CREATE_LINK "${page}.1.gz" "${out_dir}/${name}.1.gz" SYMBOLIC)
+  endif()
+endforeach()

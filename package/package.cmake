@@ -1,0 +1,55 @@
+# The Debian package of the four programs: what `cmake --install` puts
+# under a prefix, put under /usr, stripped, owned by root, with the doc
+# folder Debian asks for. The changelog's latest entry names the package,
+# its version (the project's) and its maintainer.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog changelog)
+list(GET changelog 0 latest)
+if(NOT latest MATCHES "^([a-z0-9][a-z0-9.+-]+) \\(([^)]+)\\) ")
+  message(FATAL_ERROR "package/changelog: its first line names no package and version: ${latest}")
+endif()
+set(PACKAGE_NAME ${CMAKE_MATCH_1})
+if(NOT CMAKE_MATCH_2 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "package/changelog: its latest entry is for ${CMAKE_MATCH_2}, the project is ${PROJECT_VERSION}")
+endif()
+list(FILTER changelog INCLUDE REGEX "^ -- ")
+list(GET changelog 0 signature)
+string(REGEX REPLACE "^ -- (.*>)  .*$" "\\1" maintainer "${signature}")
+
+# The changelog, compressed as Debian asks (gzip -9n: no name, no time).
+set(doc_dir ${CMAKE_BINARY_DIR}/package)
+add_custom_command(OUTPUT ${doc_dir}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/changelog ${doc_dir}/changelog
+  COMMAND gzip -9nf ${doc_dir}/changelog
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog VERBATIM)
+add_custom_target(package_changelog ALL DEPENDS ${doc_dir}/changelog.gz)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${doc_dir}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PACKAGE_NAME})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${PACKAGE_NAME})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${maintainer}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "classroom geometry lessons for lower-secondary school")
+# The extended description, in lines as Debian's tools show them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Four programs for the plane geometry of the second year of"
+  "lower-secondary school, one textbook unit each:"
+  " - Kelvaro: isosceles, equilateral and right triangles;"
+  " - Sindrel: parallelograms, their properties and the conditions for one;"
+  " - Orbanet: rectangles, rhombuses, squares and their diagonals;"
+  " - Dravolin: parallel lines and area."
+  "Each shows its unit as screens, a figure on a grid with the explanations"
+  "beside it, one step a key press, in a maximised window meant for a"
+  "projector. The screens are in Japanese. Each program has a desktop entry"
+  "under Education and starts from its name in a terminal.")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The libraries the programs link, as dpkg-shlibdeps finds them, and the
+# fonts the screens are drawn in.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-morisawa-bizud-gothic, fonts-liberation2, fonts-dejavu-core")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+include(CPack)
