@@ -1,11 +1,9 @@
-# Run at build time: writes the manual page of the four programs, in
-# section 1, from what the first program's --help says, with a name line
-# and a description of each program from its desktop entry's comment. The
-# page is kelvaro.1.gz (gzip -9n); the others are links to it.
+# Sets page_text: the manual page of the four programs, in section 1, from
+# what the first program's --help says, with a name line and a description
+# of each program from its desktop entry's comment.
 # Set before: programs (the four names, the first one's page), program (the
 # first one's built file), desktop_dir (the desktop entries' templates),
-# version, out_dir.
-cmake_policy(VERSION 3.20)
+# version (the page's source: package and version).
 execute_process(COMMAND "${program}" --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR help STREQUAL "")
   message(FATAL_ERROR "${program} --help ended with ${status}")
@@ -120,15 +118,4 @@ string(REPLACE "${semicolon}" ";" text "${text}")
 string(REPLACE "${open}" "[" text "${text}")
 string(REPLACE "${close}" "]" text "${text}")
 
-file(MAKE_DIRECTORY "${out_dir}")
-file(WRITE "${out_dir}/${page}.1" "${text}")
-file(REMOVE "${out_dir}/${page}.1.gz")
-execute_process(COMMAND gzip -9n "${out_dir}/${page}.1" RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "gzip ended with ${status}")
-endif()
-foreach(name IN LISTS programs)
-  if(NOT name STREQUAL page)
-    file(CREATE_LINK "${page}.1.gz" "${out_dir}/${name}.1.gz" SYMBOLIC)
-  endif()
-endforeach()
+set(page_text "${text}")

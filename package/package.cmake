@@ -1,7 +1,8 @@
-# The Debian package of the four programs: what `cmake --install` puts
-# under a prefix, put under /usr, stripped, owned by root, with the doc
-# folder Debian asks for. The changelog's latest entry names the package,
-# its version (the project's) and its maintainer.
+# The Debian package of the four programs (cmake --build build --target
+# package): what `cmake --install` puts under a prefix, put under /usr,
+# stripped, owned by root. Installing puts the manual page and the doc
+# folder that Debian asks for there too. The changelog's latest entry
+# names the package, its version (the project's) and its maintainer.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog changelog)
 list(GET changelog 0 latest)
 if(NOT latest MATCHES "^([a-z0-9][a-z0-9.+-]+) \\(([^)]+)\\) ")
@@ -15,15 +16,20 @@ list(FILTER changelog INCLUDE REGEX "^ -- ")
 list(GET changelog 0 signature)
 string(REGEX REPLACE "^ -- (.*>)  .*$" "\\1" maintainer "${signature}")
 
-# The changelog, compressed as Debian asks (gzip -9n: no name, no time).
-set(doc_dir ${CMAKE_BINARY_DIR}/package)
-add_custom_command(OUTPUT ${doc_dir}/changelog.gz
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/changelog ${doc_dir}/changelog
-  COMMAND gzip -9nf ${doc_dir}/changelog
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog VERBATIM)
-add_custom_target(package_changelog ALL DEPENDS ${doc_dir}/changelog.gz)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${doc_dir}/changelog.gz
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PACKAGE_NAME})
+# The manual page, made from the first program's --help, and the doc
+# folder: written and compressed as they are installed.
+list(GET LESSON_PROGRAMS 0 manual_page)
+install(CODE "
+  set(programs \"${LESSON_PROGRAMS}\")
+  set(program \"$<TARGET_FILE:${manual_page}>\")
+  set(desktop_dir \"${CMAKE_SOURCE_DIR}/desktop\")
+  set(version \"${PACKAGE_NAME} ${PROJECT_VERSION}\")
+  set(changelog \"${CMAKE_CURRENT_LIST_DIR}/changelog\")
+  set(copyright \"${CMAKE_CURRENT_LIST_DIR}/copyright\")
+  set(work_dir \"${CMAKE_BINARY_DIR}/package\")
+  set(man_dir \"${CMAKE_INSTALL_MANDIR}\")
+  set(doc_dir \"${CMAKE_INSTALL_DATAROOTDIR}/doc/${PACKAGE_NAME}\")
+  include(\"${CMAKE_CURRENT_LIST_DIR}/install_docs.cmake\")")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PACKAGE_NAME})
