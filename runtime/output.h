@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -30,7 +31,8 @@ namespace rt {
 void startRun();
 // Whether the caller's descriptor `fd` was closed when the run started.
 bool closedAtStart(int fd);
-// Ends the process with `status` at once, removing the temporary files.
+// Ends the process with `status` at once, removing the temporary files
+// (and, before the run begins, the folders made for --shots).
 [[noreturn]] void endNow(int status);
 // Writes all of `data` to `fd`, retrying where a write is cut short or
 // interrupted, and waiting for room where the descriptor does not wait;
@@ -47,9 +49,11 @@ class Output {
   Output& operator=(const Output&) = delete;
 
   // Finds what `path` (from the folder `at`, AT_FDCWD by default) names,
-  // once, first: false with error() set when it cannot be written. `binary` data goes
-  // to no terminal; a `shot` writes no FIFO, so that it never waits.
-  bool check(const std::string& path, bool binary, bool shot = false, int at = -100);
+  // once, first: false with error() set when it cannot be written, or not
+  // safely. `binary` data goes to no terminal; a `shot` writes no FIFO, so
+  // that it never waits; a link at the last name is followed only where
+  // `followLast`.
+  bool check(const std::string& path, bool binary, bool shot = false, int at = -100, bool followLast = true);
   // Opens what check() found: a FIFO waits for its reader here. False
   // with error() set.
   bool open();
@@ -72,15 +76,20 @@ class Output {
   static void flushStreams();
 
  private:
+  // Why what is there under the name is not written, or "" (and then
+  // whether it is written in place); `folder` is its folder's status.
+  std::string refusal(const struct stat& folder, const std::string& path);
+  // Gives the new file the old one's owner, group, mode and access list,
+  // as far as no reader gets in whom the old file kept out.
+  bool keepAccess();
   bool flush();
   bool failWithErrno();
   bool publish();
   void discard();
 
-  int at_ = -100;
-  std::string path_;      // as given, from at_
   std::string name_;      // the file's name in its folder
   int folder_ = -1;       // a file: its folder, held open
+  std::string folderShown_;  // the folder as the path names it
   int stream_ = -1;       // in place: the caller's descriptor
   bool exists_ = false;   // a file or special file is there
   bool binary_ = false, shot_ = false;
@@ -96,20 +105,31 @@ class Output {
 class ShotsFolder {
  public:
   ~ShotsFolder();
-  // Makes `path` and the folders missing on its way, and checks that no
-  // entry under a shot's name is a file the shots cannot write; "" or why
-  // not.
+  // Makes `path` and the folders missing on its way, and checks each
+  // entry under a shot's name as an output; "" or why not.
   std::string make(const std::string& path);
   // The run did not begin: removes the folders make() made.
   void unmake();
   int fd() const { return fd_; }
   const std::string& identity() const { return identity_; }
+  // The shots' names that were links of the user's when the run started,
+  // with the identity of what each leads to: a shot follows no other link.
+  const std::vector<std::pair<std::string, std::string>>& links() const { return links_; }
+  bool linked(const std::string& name) const;
 
  private:
   int fd_ = -1;
   std::string identity_;
-  std::vector<std::string> made_;  // outermost first
+  std::vector<std::pair<std::string, std::string>> links_;
 };
+
+// The run has begun: the folders made for --shots stay, and a lack of
+// file descriptors is a failed output from now on, no longer a run that
+// cannot start.
+void runBegins();
+// Before the run begins: throws CannotStart when no file descriptor is
+// left.
+void needDescriptor();
 
 // The name of the shot of the `n`th key taken: shot-0001.png ...
 // shot-9999.png, shot-10000.png ...

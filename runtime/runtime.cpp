@@ -144,14 +144,18 @@ Runtime::Runtime(const Options& options) : options_(options) {
     makePage(w, h);
     calcForget();
   } catch (...) {
+    png_.reset();
+    trace_.reset();
     if (shots_) shots_->unmake();
     throw;
   }
+  runBegins();
   if (!options.headless) onDisplayLost([this](const std::string& what) { endOnDisplayLost(what); });
   seed_ = options.seed;
 }
 
 void Runtime::openOutputs() {
+  static const std::vector<std::pair<std::string, std::string>> kNoLinks;
   const std::string& shots = options_.shots;
   if (!shots.empty()) {
     shots_ = std::make_unique<ShotsFolder>();
@@ -175,6 +179,9 @@ void Runtime::openOutputs() {
     if (!g.out->check(g.path, g.binary)) refused(g);
     if (shots_ && g.out->folderIdentity() == shots_->identity() && isShotName(g.out->name()))
       refuse(std::string(g.option) + " " + shown(g.path) + " is one of the shots of --shots " + shown(shots));
+    for (const auto& [name, identity] : shots_ ? shots_->links() : kNoLinks)
+      if (!identity.empty() && identity == g.out->identity())
+        refuse(std::string(g.option) + " and the shot " + shown(shots + "/" + name) + " name the same file");
     files.push_back(&g);
   }
   if (files.size() == 2 && !png_->identity().empty() && png_->identity() == trace_->identity())
@@ -628,7 +635,8 @@ std::string Runtime::INKEY(std::source_location where) {
   if (shots_) {
     std::string name = shotName(++shotCount_);
     Output shot;
-    if (!(shot.check(name, true, true, shots_->fd()) && shot.open() && writePng(shot)) && shotFailures_++ == 0)
+    if (!(shot.check(name, true, true, shots_->fd(), shots_->linked(name)) && shot.open() && writePng(shot)) &&
+        shotFailures_++ == 0)
       shotError_ = name + ": " + shot.error();
   }
   return std::string(1, static_cast<char>(k));
