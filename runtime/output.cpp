@@ -232,10 +232,10 @@ std::string walk(int at, std::string rest, Place& p, bool make, bool followLast 
     struct stat st {};
     bool there = fstatat(from(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (!there && errno != ENOENT) return failed(errno == EACCES ? lookInto : failure());
+    if (there && S_ISLNK(st.st_mode) && !ownedByUserOrRoot(st))
+      return failed(shown(sofar + name) + " is a link of " + userOf(st) +
+                    ": the run follows no other user's link, so that no one else can steer where it writes");
     if (there && S_ISLNK(st.st_mode) && (!last || make || followLast)) {
-      if (!ownedByUserOrRoot(st))
-        return failed(shown(sofar + name) + " is a link of " + userOf(st) +
-                      ": the run follows no other user's link, so that no one else can steer where it writes");
       std::string to(PATH_MAX, '\0');
       ssize_t n = ++links > 40 ? (errno = ELOOP, -1) : readlinkat(from(), name.c_str(), to.data(), to.size());
       if (n < 0) return failed(failure());
@@ -251,12 +251,18 @@ std::string walk(int at, std::string rest, Place& p, bool make, bool followLast 
     if (!there && make) {
       int parent = from() == AT_FDCWD ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC) : fcntl(from(), F_DUPFD_CLOEXEC, 3);
       if (parent < 0) return failed(failure());
-      if (mkdirat(from(), name.c_str(), 0777) != 0) {
+      // Listed as it is made, for a signal that comes in between.
+      sigset_t all, was;
+      sigfillset(&all);
+      sigprocmask(SIG_BLOCK, &all, &was);
+      bool made = mkdirat(from(), name.c_str(), 0777) == 0;
+      if (made) madeFolders = new MadeFolder{parent, name, madeFolders.load()};
+      sigprocmask(SIG_SETMASK, &was, nullptr);
+      if (!made) {
         std::string why = "cannot make " + shown(sofar + name) + ": " + failure();
         ::close(parent);
         return failed(why);
       }
-      madeFolders = new MadeFolder{parent, name, madeFolders.load()};
     }
     int next = openat(from(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0 && errno == ENOENT) {
@@ -587,8 +593,12 @@ std::string ShotsFolder::make(const std::string& path) {
       if (link) links_.emplace_back(e->d_name, shot.identity());
       continue;
     }
-    std::string is = shot.error().rfind("it is ", 0) == 0 ? shot.error().substr(6) : "";
-    problem = shown(path + "/" + e->d_name) + (is.empty() ? ": " + shot.error() : (link ? " leads to " : " is ") + is);
+    // Said of the shot's path, unless the reason names the shot itself.
+    const std::string& why = shot.error();
+    std::string shotPath = shown(path + "/" + e->d_name);
+    problem = why.rfind("it is ", 0) == 0 ? shotPath + (link ? " leads to " : " is ") + why.substr(6)
+              : why.rfind(e->d_name, 0) == 0 ? why
+                                             : shotPath + ": " + why;
     break;
   }
   closedir(listing);

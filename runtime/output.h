@@ -5,11 +5,18 @@
 // the target's folder (unnamed where the file system allows) and renamed
 // over the target once whole: a reader sees the old file or the new one,
 // never half of one. A replaced file keeps its permission bits (not the
-// set-ID bits), and its group where the user may set it; where not, its
-// group bits are cleared. Links are followed. An existing FIFO or
-// character device, or the caller's own descriptor (/dev/stdout,
-// /dev/fd/N), is written in place. What can be checked before the run is
-// checked then: the caller refuses the run on a problem found.
+// set-ID bits), its access list, and its group where the user may set it;
+// where not, its group bits are cleared and others get no more than the
+// old group had. An existing FIFO or character device, or the caller's
+// own descriptor (/dev/stdout, /dev/fd/N), is written in place.
+//
+// No other user steers where a run writes: a path is walked one folder at
+// a time, following only the user's and root's links, and another user's
+// FIFO or device, another user's file in a sticky folder others may write
+// (but the folder owner's), a file the user may not write, and another
+// user's file that a replacement would take over (but by root) are
+// refused. What can be checked before the run is checked then: the caller
+// refuses the run on a problem found.
 //
 // SIGHUP, SIGINT, SIGTERM, SIGQUIT and the other signals that end a
 // process as it stands (ALRM, POLL, PROF, VTALRM, XCPU) remove the
