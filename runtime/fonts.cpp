@@ -81,10 +81,12 @@ FontBook::FontBook() {
     const FamilyInfo& info = kFamilies[f];
     std::string file = findFile(info, false, false, false);
     if (file.empty() && f == kScript) file = findFile(info, false, false, true);
-    if (file.empty()) needDescriptor();
-    if (file.empty())
+    if (file.empty()) {
+      // Not for want of a descriptor to read it with.
+      needDescriptor();
       throw MissingFont(std::string("font \"") + info.family + "\" is not installed (Debian package " +
                         info.package + ")");
+    }
     files_[f] = file;
   }
 }

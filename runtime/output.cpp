@@ -582,8 +582,12 @@ std::string ShotsFolder::make(const std::string& path) {
   // file, or a link of the user's to one, is replaced, a device written;
   // what is not is refused now.
   int list = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* listing = list >= 0 ? fdopendir(list) : nullptr;
-  if (!listing) return list >= 0 || errno == EACCES ? "" : failure();
+  if (list < 0) return errno == EACCES ? "" : failure();
+  DIR* listing = fdopendir(list);
+  if (!listing) {
+    ::close(list);
+    return "";
+  }
   std::string problem;
   while (const dirent* e = readdir(listing)) {
     if (!isShotName(e->d_name)) continue;
