@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "runtime/basic.h"
+#include "runtime/exit_status.h"
 #include "runtime/messages.h"
 
 namespace rt {
@@ -618,15 +619,129 @@ bool ShotsFolder::linked(const std::string& name) const {
   return std::any_of(links_.begin(), links_.end(), [&](const auto& l) { return l.first == name; });
 }
 
-void runBegins() {
-  begun = true;
-  forgetMadeFolders();
-}
 
 void needDescriptor() {
   int fd = fcntl(0, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) failure();
   else ::close(fd);
+}
+
+namespace {
+
+// Writes the page into an output opened before and puts it in place.
+bool writeInto(Output& out, const PageWriter& page) {
+  if (std::string why = page([&](const char* data, size_t size) { return out.write(data, size); }); !why.empty())
+    out.fail(why);
+  return out.commit();
+}
+
+}  // namespace
+
+bool writePage(const std::string& path, const PageWriter& page) {
+  Output out;
+  return out.check(path, true) && out.open() && writeInto(out, page);
+}
+
+Outputs::Outputs(std::string png, std::string trace, std::string shots)
+    : pngName_(std::move(png)), traceName_(std::move(trace)), shotsName_(std::move(shots)) {}
+
+Outputs::~Outputs() = default;
+
+void Outputs::open() {
+  if (!shotsName_.empty()) {
+    shots_ = std::make_unique<ShotsFolder>();
+    if (std::string why = shots_->make(shotsName_); !why.empty())
+      refuse("--shots: cannot write into " + shown(shotsName_) + ": " + why);
+  }
+  struct Given {
+    const char* option;
+    const std::string& path;
+    std::unique_ptr<Output>& out;
+    bool binary;
+  };
+  Given given[] = {{"--png", pngName_, png_, true}, {"--trace", traceName_, trace_, false}};
+  std::vector<Given*> files;
+  auto refused = [](const Given& g) {
+    refuse(std::string(g.option) + ": cannot write " + shown(g.path) + ": " + g.out->error());
+  };
+  for (Given& g : given) {
+    if (g.path.empty()) continue;
+    g.out = std::make_unique<Output>();
+    if (!g.out->check(g.path, g.binary)) refused(g);
+    if (!shots_) {
+      files.push_back(&g);
+      continue;
+    }
+    if (g.out->folderIdentity() == shots_->identity() && isShotName(g.out->name()))
+      refuse(std::string(g.option) + " " + shown(g.path) + " is one of the shots of --shots " + shown(shotsName_));
+    for (const auto& [name, identity] : shots_->links())
+      if (!identity.empty() && identity == g.out->identity())
+        refuse(std::string(g.option) + " and the shot " + shown(shotsName_ + "/" + name) + " name the same file");
+    files.push_back(&g);
+  }
+  if (files.size() == 2 && !png_->identity().empty() && png_->identity() == trace_->identity())
+    refuse("--png and --trace name the same file");
+  for (bool fifos : {false, true})
+    for (Given* g : files)
+      if (g->out->waitsForReader() == fifos && !g->out->open()) refused(*g);
+}
+
+void Outputs::takeBack() {
+  png_.reset();
+  trace_.reset();
+  if (shots_) shots_->unmake();
+}
+
+void Outputs::begin() {
+  begun = true;
+  forgetMadeFolders();
+}
+
+void Outputs::trace(const std::string& line) {
+  // The line and its end in one write, so that what is flushed ends on a
+  // line's end.
+  std::string text = line + "\n";
+  trace_->write(text.data(), text.size());
+}
+
+void Outputs::shot(const PageWriter& page) {
+  if (!shots_) return;
+  std::string name = shotName(++shotCount_);
+  Output shot;
+  if (!(shot.check(name, true, true, shots_->fd(), shots_->linked(name)) && shot.open() && writeInto(shot, page)) &&
+      shotFailures_++ == 0)
+    shotError_ = name + ": " + shot.error();
+}
+
+bool Outputs::finish(const PageWriter& page) {
+  bool ok = true;
+  auto report = [&](const char* option, const std::string& what, const std::string& why) {
+    say(std::string(option) + ": cannot write " + what + ": " + why);
+    ok = false;
+    ++failed_;
+  };
+  // The trace first: it is written already.
+  if (trace_ && !trace_->commit()) report("--trace", shown(traceName_), trace_->error());
+  trace_.reset();
+  if (png_ && !writeInto(*png_, page)) report("--png", shown(pngName_), png_->error());
+  png_.reset();
+  if (shotFailures_ > 0)
+    report("--shots", std::to_string(shotFailures_) + " of " + std::to_string(shotCount_) + " shots in " +
+                          shown(shotsName_),
+           "first " + shotError_);
+  shotFailures_ = 0;
+  return ok;
+}
+
+void Outputs::endOnDisplayLost(const std::string& what, const PageWriter& page) {
+  bool written = finish(page);
+  int asked = !pngName_.empty() + !traceName_.empty() + !shotsName_.empty();
+  const char* held = asked == 0          ? ""
+                     : failed_ == 0      ? "; the outputs hold the run as it stood"
+                     : failed_ < asked   ? "; the other outputs hold the run as it stood"
+                                         : "; no output could be written";
+  say(what + held);
+  endNow(written ? kDisplayLost : kOutputFailed);
 }
 
 std::string shotName(long n) {

@@ -27,6 +27,8 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,13 +132,54 @@ class ShotsFolder {
   std::vector<std::pair<std::string, std::string>> links_;
 };
 
-// The run has begun: the folders made for --shots stay, and a lack of
-// file descriptors is a failed output from now on, no longer a run that
-// cannot start.
-void runBegins();
 // Before the run begins: throws CannotStart when no file descriptor is
 // left.
 void needDescriptor();
+
+// Hands the page as PNG bytes to `put`, piece by piece; "" or why it
+// could not be made.
+using PageWriter = std::function<std::string(const std::function<bool(const char*, size_t)>& put)>;
+
+// The outputs of a run (--png, --trace, --shots), from the names the
+// command line gives to the files committed.
+class Outputs {
+ public:
+  Outputs(std::string png, std::string trace, std::string shots);
+  ~Outputs();
+  // Checks and opens them: the shots' folder first, which the other
+  // outputs may go into, and a FIFO last, so that what can be refused is
+  // refused before the run waits for the FIFO's reader. Refuses the run
+  // on a problem found.
+  void open();
+  // The run did not begin: takes back the folders open() made. Else,
+  // once it begins, they stay.
+  void takeBack();
+  void begin();
+  bool tracing() const { return trace_ != nullptr; }
+  void trace(const std::string& line);
+  // A key was taken: the page as the next shot.
+  void shot(const PageWriter& page);
+  // Writes --png, completes --trace and reports shots that failed, each
+  // failure as one line on stderr. False when any output could not be
+  // written.
+  bool finish(const PageWriter& page);
+  // The window's display went away: writes the outputs as the run stood,
+  // says what became of them after `what`, and ends the process.
+  [[noreturn]] void endOnDisplayLost(const std::string& what, const PageWriter& page);
+
+ private:
+  std::string pngName_, traceName_, shotsName_;
+  std::unique_ptr<Output> trace_, png_;
+  std::unique_ptr<ShotsFolder> shots_;
+  std::string shotError_;  // the first shot that could not be written, and why
+  int shotFailures_ = 0;
+  int shotCount_ = 0;
+  int failed_ = 0;
+};
+
+// Writes the page to `path`, a file checked and opened as an output is;
+// false when it could not.
+bool writePage(const std::string& path, const PageWriter& page);
 
 // The name of the shot of the `n`th key taken: shot-0001.png ...
 // shot-9999.png, shot-10000.png ...
