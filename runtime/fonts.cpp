@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "runtime/output.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 // The leak checker of a sanitizer build: what the font, drawing and window
 // libraries keep for the life of the process is theirs, not a leak of the
@@ -72,14 +74,19 @@ std::string findFile(const FamilyInfo& info, bool bold, bool italic, bool anyFam
 }  // namespace
 
 FontBook::FontBook() {
+  // The font library reads its files one at a time.
+  needDescriptor();
   if (!FcInit()) throw MissingFont("fontconfig could not be initialised");
   for (int f = kGothic; f <= kScript; ++f) {
     const FamilyInfo& info = kFamilies[f];
     std::string file = findFile(info, false, false, false);
     if (file.empty() && f == kScript) file = findFile(info, false, false, true);
-    if (file.empty())
+    if (file.empty()) {
+      // Not for want of a descriptor to read it with.
+      needDescriptor();
       throw MissingFont(std::string("font \"") + info.family + "\" is not installed (Debian package " +
                         info.package + ")");
+    }
     files_[f] = file;
   }
 }

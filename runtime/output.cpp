@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <pwd.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +20,8 @@
 #include <cstring>
 #include <utility>
 
+#include "runtime/basic.h"
+#include "runtime/exit_status.h"
 #include "runtime/messages.h"
 
 namespace rt {
@@ -35,20 +40,45 @@ constexpr int kSlots = 8;
 Temporary temporaries[kSlots];
 bool slotTaken[kSlots];
 
+// The folders made for --shots, innermost first, each as its parent held
+// open and its name there: taken back when the run does not begin.
+struct MadeFolder {
+  int parent;
+  std::string name;
+  MadeFolder* next;
+};
+std::atomic<MadeFolder*> madeFolders{nullptr};
+
 pid_t runPid = 0;
 bool stdClosed[3];
+bool begun = false;
 
 void removeTemporaries() {
   for (Temporary& t : temporaries)
     if (t.folder >= 0) unlinkat(t.folder, t.name, 0);
 }
 
-// Removes the run's temporary files and dies by the signal, as it would
+void removeMadeFolders() {
+  for (MadeFolder* m = madeFolders.load(); m; m = m->next) unlinkat(m->parent, m->name.c_str(), AT_REMOVEDIR);
+}
+
+void forgetMadeFolders() {
+  for (MadeFolder* m = madeFolders.exchange(nullptr); m;) {
+    ::close(m->parent);
+    delete std::exchange(m, m->next);
+  }
+}
+
+// Removes the run's temporary files (and, before it begins, the folders
+// it made) and dies by the signal, as it would
 // have without a handler. A process the run forked leaves them alone.
 void onEnding(int sig) {
-  if (getpid() == runPid) removeTemporaries();
+  if (getpid() == runPid) {
+    removeTemporaries();
+    removeMadeFolders();
+  }
   signal(sig, SIG_DFL);
-  raise(sig);
+  ::raise(sig);
 }
 
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU};
@@ -105,12 +135,12 @@ std::string descriptorName(int fd) {
 }
 
 // The caller's descriptor that `path` names (/dev/stdout, /dev/fd/N,
-// /proc/self/fd/N), or -1.
+// /proc/self/fd/N, /proc/thread-self/fd/N), or -1.
 int descriptorNamed(const std::string& path) {
   static const char* const kStandard[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
   for (int fd = 0; fd < 3; ++fd)
     if (path == kStandard[fd]) return fd;
-  for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+  for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
     std::string n = path.substr(std::min(path.size(), prefix.size()));
     if (path.rfind(prefix, 0) == 0 && !n.empty() && n.size() < 10 && n.find_first_not_of("0123456789") == std::string::npos)
       return std::stoi(n);
@@ -126,11 +156,129 @@ std::string folderEnding(const std::string& path) {
   return last == "." || last == ".." ? last : "";
 }
 
+// Why a call failed, as errno says. A run out of file descriptors before
+// it begins cannot start: its command line is not at fault.
+std::string failure() {
+  if (!begun && errno == EMFILE) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    throw CannotStart("too many open files: the run may have " + std::to_string(limit.rlim_cur) +
+                      " open at once (ulimit -n)");
+  }
+  if (!begun && errno == ENFILE) throw CannotStart("too many open files on the system");
+  return std::strerror(errno);
+}
+
 // Why a temporary file could not be made in the folder `folder`.
 std::string cannotMakeIn(const std::string& folder) {
   if (errno == EACCES || errno == EPERM) return "no permission to write into the folder " + shown(folder);
   if (errno == EROFS) return "the folder " + shown(folder) + " is on a read-only file system";
-  return std::strerror(errno);
+  return failure();
+}
+
+bool ownedByUserOrRoot(const struct stat& st) { return st.st_uid == geteuid() || st.st_uid == 0; }
+
+// "user 1001", with the name the system knows the user by.
+std::string userOf(const struct stat& st) {
+  const passwd* pw = getpwuid(st.st_uid);
+  return "user " + std::to_string(st.st_uid) + (pw ? " (" + shown(pw->pw_name) + ")" : "");
+}
+
+// Where a path leads: the folder it ends in and the last name there.
+struct Place {
+  int folder = -1;      // held open (O_PATH), for the caller to close
+  std::string shown;    // the folder as the path names it, ending in "/" ("" where it started)
+  std::string name;     // "" when every name was a folder
+  bool exists = false;  // what the last name is, where it is there
+  struct stat found {};
+  int descriptor = -1;  // or the caller's own descriptor, which the path names
+};
+
+// Walks `path` from the folder `at` one name at a time, each folder
+// opened from the one held before it and never through a link, so that
+// no one can swap a step between the check and the write. A link is
+// followed, on the way and at the last name (unless `followLast` is
+// false), only when it is the user's or root's: another user's link could
+// lead the run to write over any file of the user's. With `make`, every
+// name is a folder, made when missing (a folder made is listed for
+// taking back).
+std::string walk(int at, std::string rest, Place& p, bool make, bool followLast = true) {
+  int held = -1;  // -1: still `at`
+  auto from = [&] { return held >= 0 ? held : at; };
+  auto enter = [&](int fd) {
+    if (held >= 0) ::close(held);
+    held = fd;
+  };
+  auto failed = [&](const std::string& why) {
+    enter(-1);
+    return why;
+  };
+  std::string sofar;
+  for (int links = 0;;) {
+    if (!rest.empty() && rest[0] == '/') {
+      if ((p.descriptor = descriptorNamed(rest)) >= 0) return failed("");
+      int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (root < 0) return failed(failure());
+      enter(root);
+      sofar = "/";
+    }
+    size_t start = rest.find_first_not_of('/');
+    if (start == std::string::npos) break;
+    size_t end = std::min(rest.find('/', start), rest.size());
+    std::string name = rest.substr(start, end - start);
+    rest.erase(0, std::min(rest.find_first_not_of('/', end), rest.size()));
+    bool last = rest.empty();
+    if (name == ".") continue;
+    std::string lookInto = "no permission to look into the folder " + shown(sofar.empty() ? "." : sofar);
+    struct stat st {};
+    bool there = fstatat(from(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!there && errno != ENOENT) return failed(errno == EACCES ? lookInto : failure());
+    if (there && S_ISLNK(st.st_mode) && !ownedByUserOrRoot(st))
+      return failed(shown(sofar + name) + " is a link of " + userOf(st) +
+                    ": the run follows no other user's link, so that no one else can steer where it writes");
+    if (there && S_ISLNK(st.st_mode) && (!last || make || followLast)) {
+      std::string to(PATH_MAX, '\0');
+      ssize_t n = ++links > 40 ? (errno = ELOOP, -1) : readlinkat(from(), name.c_str(), to.data(), to.size());
+      if (n < 0) return failed(failure());
+      rest = to.substr(0, static_cast<size_t>(n)) + (last ? "" : "/" + rest);
+      continue;
+    }
+    if (last && !make) {
+      p.name = name;
+      p.exists = there;
+      p.found = st;
+      break;
+    }
+    if (!there && make) {
+      int parent = from() == AT_FDCWD ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC) : fcntl(from(), F_DUPFD_CLOEXEC, 3);
+      if (parent < 0) return failed(failure());
+      // Listed as it is made, for a signal that comes in between.
+      sigset_t all, was;
+      sigfillset(&all);
+      sigprocmask(SIG_BLOCK, &all, &was);
+      bool made = mkdirat(from(), name.c_str(), 0777) == 0;
+      if (made) madeFolders = new MadeFolder{parent, name, madeFolders.load()};
+      sigprocmask(SIG_SETMASK, &was, nullptr);
+      if (!made) {
+        std::string why = "cannot make " + shown(sofar + name) + ": " + failure();
+        ::close(parent);
+        return failed(why);
+      }
+    }
+    int next = openat(from(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT) {
+      std::string folder = sofar + name + "/" + rest;
+      return failed("the folder " + shown(make ? sofar + name : folder.substr(0, folder.rfind('/'))) + " does not exist");
+    }
+    if (next < 0) return failed(errno == ENOTDIR ? shown(sofar + name) + " is not a folder" : errno == EACCES ? lookInto : failure());
+    enter(next);
+    sofar += name + "/";
+  }
+  if (held < 0) held = openat(at, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (held < 0) return failure();
+  p.folder = held;
+  p.shown = sofar;
+  return "";
 }
 
 }  // namespace
@@ -174,6 +322,7 @@ bool closedAtStart(int fd) {
 
 void endNow(int status) {
   removeTemporaries();
+  removeMadeFolders();
   std::_Exit(status);
 }
 
@@ -205,66 +354,66 @@ bool writeAll(int fd, const char* data, size_t size, bool lines) {
 
 Output::~Output() { discard(); }
 
-bool Output::check(const std::string& path, bool binary, bool shot, int at) {
-  at_ = at;
-  path_ = path;
+bool Output::check(const std::string& path, bool binary, bool shot, int at, bool followLast) {
   binary_ = binary;
   shot_ = shot;
   if (std::string ending = folderEnding(path); !ending.empty())
     return fail("the name ends in \"" + ending + "\", so it names a folder, not a file");
-  // Links are followed to what they lead to, which may not be there yet.
-  for (int links = 0;; ++links) {
-    if (int fd = descriptorNamed(path_); fd >= 0) {
-      std::string name = descriptorName(fd);
-      int flags = closedAtStart(fd) ? -1 : fcntl(fd, F_GETFL);
-      if (flags < 0 || fstat(fd, &found_) != 0) return fail(name + " is closed");
-      if ((flags & O_ACCMODE) == O_RDONLY) return fail(name + " is not open for writing");
-      if (S_ISDIR(found_.st_mode)) return fail("it is a folder");
-      if (binary && !terminalRefuses(fd, name).empty()) return fail(terminalRefuses(fd, name));
-      stream_ = fd;
-      exists_ = inPlace_ = true;
-      identity_ = identityOf(found_);
-      return true;
-    }
-    exists_ = fstatat(at, path_.c_str(), &found_, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!exists_ && errno != ENOENT) return failWithErrno();
-    if (!exists_ || !S_ISLNK(found_.st_mode)) break;
-    if (links == 40) {
-      errno = ELOOP;
-      return failWithErrno();
-    }
-    std::string to(PATH_MAX, '\0');
-    ssize_t n = readlinkat(at, path_.c_str(), to.data(), to.size());
-    if (n < 0) return failWithErrno();
-    to.resize(static_cast<size_t>(n));
-    size_t slash = path_.rfind('/');
-    path_ = to[0] == '/' || slash == std::string::npos ? to : path_.substr(0, slash + 1) + to;
-  }
-  if (exists_ && !S_ISREG(found_.st_mode)) {
-    if (S_ISCHR(found_.st_mode) || (S_ISFIFO(found_.st_mode) && !shot)) {
-      inPlace_ = true;
-      identity_ = identityOf(found_);
-      return true;
-    }
+  Place p;
+  if (std::string why = walk(at, path, p, false, followLast); !why.empty()) return fail(why);
+  if (int fd = p.descriptor; fd >= 0) {
+    std::string name = descriptorName(fd);
+    int flags = closedAtStart(fd) ? -1 : fcntl(fd, F_GETFL);
+    if (flags < 0 || fstat(fd, &found_) != 0) return fail(name + " is closed");
+    if ((flags & O_ACCMODE) == O_RDONLY) return fail(name + " is not open for writing");
     if (S_ISDIR(found_.st_mode)) return fail("it is a folder");
-    return fail(std::string("it is ") + kindOf(found_.st_mode) + ", which the run does not write");
+    if (binary && !terminalRefuses(fd, name).empty()) return fail(terminalRefuses(fd, name));
+    stream_ = fd;
+    exists_ = inPlace_ = true;
+    identity_ = identityOf(found_);
+    return true;
   }
-  size_t slash = path_.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
-  name_ = path_.substr(slash + 1);
-  folder_ = openat(at, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  struct stat st;
-  if (folder_ < 0 || fstat(folder_, &st) != 0) {
-    if (errno == ENOENT) return fail("the folder " + shown(folder) + " does not exist");
-    if (errno == ENOTDIR) return fail(shown(folder) + " is not a folder");
-    if (errno == EACCES) return fail("no permission to look into the folder " + shown(folder));
-    return failWithErrno();
-  }
-  folderIdentity_ = identityOf(st);
+  folder_ = p.folder;
+  folderShown_ = p.shown.size() > 1 ? p.shown.substr(0, p.shown.size() - 1) : p.shown.empty() ? "." : "/";
+  name_ = p.name;
+  exists_ = p.exists;
+  found_ = p.found;
+  struct stat folder;
+  if (fstat(folder_, &folder) != 0) return failWithErrno();
+  folderIdentity_ = identityOf(folder);
   identity_ = exists_ ? identityOf(found_) : "new " + folderIdentity_ + "/" + name_;
-  // Where it is made is found when it is opened: before the run all the
-  // same.
-  return true;
+  if (name_.empty() || S_ISDIR(found_.st_mode)) return fail(shot ? "it is a folder, which the shots do not write" : "it is a folder");
+  std::string why = exists_ ? refusal(folder, p.shown + name_) : "";
+  return why.empty() || fail(why);
+}
+
+std::string Output::refusal(const struct stat& folder, const std::string& path) {
+  const struct stat& st = found_;
+  bool mine = st.st_uid == geteuid();
+  if (S_ISLNK(st.st_mode)) return "it is a link made during the run, which a shot does not follow";
+  if (S_ISFIFO(st.st_mode) && shot_) return "it is a FIFO, which the shots do not write";
+  if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+    // Another user's reads what is written into it.
+    if (!ownedByUserOrRoot(st))
+      return shown(path) + " is " + kindOf(st.st_mode) + " of " + userOf(st) +
+             ": the run writes into no other user's FIFO or device, so that no one else reads what it writes";
+    inPlace_ = true;
+    return "";
+  }
+  if (!S_ISREG(st.st_mode)) return std::string("it is ") + kindOf(st.st_mode) + ", which the run does not write";
+  // A sticky folder others may write is theirs to make files in too.
+  if ((folder.st_mode & S_ISVTX) && (folder.st_mode & (S_IWGRP | S_IWOTH)) && !mine && st.st_uid != folder.st_uid)
+    return shown(path) + " is a file of " + userOf(st) +
+           " in a sticky folder that others may write, where the run replaces only the user's files and the "
+           "folder owner's";
+  // As the shell's > would refuse it.
+  if (faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == EACCES || errno == EPERM ? "no permission to write " + shown(path) : cannotMakeIn(folderShown_);
+  // Replaced, it would become the user's; root keeps its owner.
+  if (!mine && geteuid() != 0)
+    return shown(path) + " is a file of " + userOf(st) +
+           ", which a replacement would take from its owner: the run replaces only the user's own files";
+  return "";
 }
 
 bool Output::open() {
@@ -274,7 +423,10 @@ bool Output::open() {
       fd_ = fcntl(stream_, F_DUPFD_CLOEXEC, 3);
     } else {
       // A FIFO waits here for its reader, as with any program.
-      fd_ = openat(at_, path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (shot_ ? O_NONBLOCK : 0));
+      fd_ = openat(folder_, name_.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | (shot_ ? O_NONBLOCK : 0));
+      struct stat st;
+      if (fd_ >= 0 && (fstat(fd_, &st) != 0 || identityOf(st) != identity_))
+        return fail("it was replaced before the run began");
       if (fd_ >= 0 && binary_ && !terminalRefuses(fd_, "it").empty()) return fail(terminalRefuses(fd_, "it"));
     }
     if (fd_ < 0) return failWithErrno();
@@ -300,18 +452,45 @@ bool Output::open() {
     if (fd_ >= 0) temp_ = name;
     else forget(slot_);
   }
-  if (fd_ < 0) {
-    size_t slash = path_.rfind('/');
-    return fail(cannotMakeIn(slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash)));
+  if (fd_ < 0) return fail(cannotMakeIn(folderShown_));
+  return !exists_ || keepAccess();
+}
+
+bool Output::keepAccess() {
+  mode_t kept = found_.st_mode & 07777 & ~(S_ISUID | S_ISGID);
+  // Root keeps another user's file theirs. A group the user may not give
+  // it is not kept, nor then are the group's rights, which would go to
+  // another group, and others get no more than the old group had.
+  uid_t owner = found_.st_uid == geteuid() ? static_cast<uid_t>(-1) : found_.st_uid;
+  if (fchown(fd_, owner, found_.st_gid) != 0) {
+    if (owner != static_cast<uid_t>(-1)) return failWithErrno();
+    kept = (kept & ~(S_IRWXG | S_IRWXO)) | (kept & S_IRWXO & (kept >> 3));
   }
-  if (exists_) {
-    mode_t kept = found_.st_mode & 07777 & ~(S_ISUID | S_ISGID);
-    // A group the user may not give it is not kept; nor then are the
-    // group's rights, which would go to another group.
-    if (fchown(fd_, static_cast<uid_t>(-1), found_.st_gid) != 0) kept &= ~S_IRWXG;
-    if (fchmod(fd_, kept) != 0) return failWithErrno();
+  // The old file's access list, or none where it had none (not the one the
+  // folder's default list gave the new file); read through the old file
+  // itself, never through a link put in its place.
+  static const char kList[] = "system.posix_acl_access";
+  std::string list(1 << 16, '\0');
+  int old = openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st;
+  if (old < 0 || fstat(old, &st) != 0 || identityOf(st) != identity_) {
+    if (old >= 0) ::close(old);
+    return fail("it was replaced before the run began");
   }
-  return true;
+  ssize_t n = getxattr(("/proc/self/fd/" + std::to_string(old)).c_str(), kList, list.data(), list.size());
+  if (n < 0 && errno == ENOENT) {
+    // No /proc: through a descriptor open for reading.
+    int readable = openat(folder_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    n = readable >= 0 && fstat(readable, &st) == 0 && identityOf(st) == identity_
+            ? fgetxattr(readable, kList, list.data(), list.size())
+            : (errno = ESTALE, -1);
+    if (readable >= 0) ::close(readable);
+  }
+  ::close(old);
+  bool listed = n >= 0 ? fsetxattr(fd_, kList, list.data(), static_cast<size_t>(n), 0) == 0
+                       : (errno == ENODATA || errno == ENOTSUP) &&
+                             (fremovexattr(fd_, kList) == 0 || errno == ENODATA || errno == ENOTSUP);
+  return (listed && fchmod(fd_, kept) == 0) || failWithErrno();
 }
 
 bool Output::write(const char* data, size_t size) {
@@ -371,7 +550,7 @@ bool Output::fail(const std::string& why) {
   return false;
 }
 
-bool Output::failWithErrno() { return fail(std::strerror(errno)); }
+bool Output::failWithErrno() { return fail(failure()); }
 
 void Output::discard() {
   std::erase(streams, this);
@@ -392,43 +571,177 @@ ShotsFolder::~ShotsFolder() {
 }
 
 std::string ShotsFolder::make(const std::string& path) {
-  std::string sofar = path[0] == '/' ? "/" : "";
-  for (size_t i = 0; i < path.size();) {
-    size_t j = std::min(path.find('/', i), path.size());
-    std::string part = path.substr(i, j - i);
-    i = j + 1;
-    if (part.empty()) continue;
-    sofar += part;
-    if (part != "." && part != "..") {
-      if (mkdir(sofar.c_str(), 0777) == 0) made_.push_back(sofar);
-      else if (errno != EEXIST) return "cannot make " + shown(sofar) + ": " + std::strerror(errno);
-    }
-    sofar += "/";
-  }
-  fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  Place p;
+  if (std::string why = walk(AT_FDCWD, path, p, true); !why.empty() || p.descriptor >= 0)
+    return why.empty() ? shown(path) + " is not a folder" : why;
+  fd_ = p.folder;
   struct stat st;
-  if (fd_ < 0 || fstat(fd_, &st) != 0) return errno == ENOTDIR ? shown(path) + " is not a folder" : std::strerror(errno);
+  if (fstat(fd_, &st) != 0) return failure();
   identity_ = identityOf(st);
   if (faccessat(fd_, ".", W_OK | X_OK, AT_EACCESS) != 0) return cannotMakeIn(path);
-  // What a shot would meet under its name: a file or a link to one is
-  // replaced, a device written; a folder or a FIFO is refused now.
-  DIR* listing = fdopendir(fcntl(fd_, F_DUPFD_CLOEXEC, 3));
-  if (!listing) return "";
+  // What a shot would meet under its name is checked as any output: a
+  // file, or a link of the user's to one, is replaced, a device written;
+  // what is not is refused now.
+  int list = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (list < 0) return errno == EACCES ? "" : failure();
+  DIR* listing = fdopendir(list);
+  if (!listing) {
+    ::close(list);
+    return "";
+  }
   std::string problem;
   while (const dirent* e = readdir(listing)) {
-    if (!isShotName(e->d_name) || fstatat(fd_, e->d_name, &st, 0) != 0) continue;
-    std::string is = shown(path + "/" + e->d_name) + (e->d_type == DT_LNK ? " leads to " : " is ") + kindOf(st.st_mode);
-    if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode)) problem = is + ", which the shots do not write";
-    else if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) problem = is + ", which the run does not write";
-    if (!problem.empty()) break;
+    if (!isShotName(e->d_name)) continue;
+    Output shot;
+    bool link = fstatat(fd_, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    if (shot.check(e->d_name, true, true, fd_)) {
+      if (link) links_.emplace_back(e->d_name, shot.identity());
+      continue;
+    }
+    // Said of the shot's path, unless the reason names the shot itself.
+    const std::string& why = shot.error();
+    std::string shotPath = shown(path + "/" + e->d_name);
+    problem = why.rfind("it is ", 0) == 0 ? shotPath + (link ? " leads to " : " is ") + why.substr(6)
+              : why.rfind(e->d_name, 0) == 0 ? why
+                                             : shotPath + ": " + why;
+    break;
   }
   closedir(listing);
   return problem;
 }
 
 void ShotsFolder::unmake() {
-  for (auto m = made_.rbegin(); m != made_.rend(); ++m) rmdir(m->c_str());
-  made_.clear();
+  removeMadeFolders();
+  forgetMadeFolders();
+}
+
+bool ShotsFolder::linked(const std::string& name) const {
+  return std::any_of(links_.begin(), links_.end(), [&](const auto& l) { return l.first == name; });
+}
+
+
+void needDescriptor() {
+  int fd = fcntl(0, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) failure();
+  else ::close(fd);
+}
+
+namespace {
+
+// Writes the page into an output opened before and puts it in place.
+bool writeInto(Output& out, const PageWriter& page) {
+  if (std::string why = page([&](const char* data, size_t size) { return out.write(data, size); }); !why.empty())
+    out.fail(why);
+  return out.commit();
+}
+
+}  // namespace
+
+bool writePage(const std::string& path, const PageWriter& page) {
+  Output out;
+  return out.check(path, true) && out.open() && writeInto(out, page);
+}
+
+Outputs::Outputs(std::string png, std::string trace, std::string shots)
+    : pngName_(std::move(png)), traceName_(std::move(trace)), shotsName_(std::move(shots)) {}
+
+Outputs::~Outputs() = default;
+
+void Outputs::open() {
+  if (!shotsName_.empty()) {
+    shots_ = std::make_unique<ShotsFolder>();
+    if (std::string why = shots_->make(shotsName_); !why.empty())
+      refuse("--shots: cannot write into " + shown(shotsName_) + ": " + why);
+  }
+  struct Given {
+    const char* option;
+    const std::string& path;
+    std::unique_ptr<Output>& out;
+    bool binary;
+  };
+  Given given[] = {{"--png", pngName_, png_, true}, {"--trace", traceName_, trace_, false}};
+  std::vector<Given*> files;
+  auto refused = [](const Given& g) {
+    refuse(std::string(g.option) + ": cannot write " + shown(g.path) + ": " + g.out->error());
+  };
+  for (Given& g : given) {
+    if (g.path.empty()) continue;
+    g.out = std::make_unique<Output>();
+    if (!g.out->check(g.path, g.binary)) refused(g);
+    if (!shots_) {
+      files.push_back(&g);
+      continue;
+    }
+    if (g.out->folderIdentity() == shots_->identity() && isShotName(g.out->name()))
+      refuse(std::string(g.option) + " " + shown(g.path) + " is one of the shots of --shots " + shown(shotsName_));
+    for (const auto& [name, identity] : shots_->links())
+      if (!identity.empty() && identity == g.out->identity())
+        refuse(std::string(g.option) + " and the shot " + shown(shotsName_ + "/" + name) + " name the same file");
+    files.push_back(&g);
+  }
+  if (files.size() == 2 && !png_->identity().empty() && png_->identity() == trace_->identity())
+    refuse("--png and --trace name the same file");
+  for (bool fifos : {false, true})
+    for (Given* g : files)
+      if (g->out->waitsForReader() == fifos && !g->out->open()) refused(*g);
+}
+
+void Outputs::takeBack() {
+  png_.reset();
+  trace_.reset();
+  if (shots_) shots_->unmake();
+}
+
+void Outputs::begin() {
+  begun = true;
+  forgetMadeFolders();
+}
+
+void Outputs::trace(const std::string& line) {
+  // The line and its end in one write, so that what is flushed ends on a
+  // line's end.
+  std::string text = line + "\n";
+  trace_->write(text.data(), text.size());
+}
+
+void Outputs::shot(const PageWriter& page) {
+  if (!shots_) return;
+  std::string name = shotName(++shotCount_);
+  Output shot;
+  if (!(shot.check(name, true, true, shots_->fd(), shots_->linked(name)) && shot.open() && writeInto(shot, page)) &&
+      shotFailures_++ == 0)
+    shotError_ = name + ": " + shot.error();
+}
+
+bool Outputs::finish(const PageWriter& page) {
+  bool ok = true;
+  auto report = [&](const char* option, const std::string& what, const std::string& why) {
+    say(std::string(option) + ": cannot write " + what + ": " + why);
+    ok = false;
+    ++failed_;
+  };
+  // The trace first: it is written already.
+  if (trace_ && !trace_->commit()) report("--trace", shown(traceName_), trace_->error());
+  trace_.reset();
+  if (png_ && !writeInto(*png_, page)) report("--png", shown(pngName_), png_->error());
+  png_.reset();
+  if (shotFailures_ > 0)
+    report("--shots", std::to_string(shotFailures_) + " of " + std::to_string(shotCount_) + " shots in " +
+                          shown(shotsName_),
+           "first " + shotError_);
+  shotFailures_ = 0;
+  return ok;
+}
+
+void Outputs::endOnDisplayLost(const std::string& what, const PageWriter& page) {
+  bool written = finish(page);
+  int asked = !pngName_.empty() + !traceName_.empty() + !shotsName_.empty();
+  const char* held = asked == 0          ? ""
+                     : failed_ == 0      ? "; the outputs hold the run as it stood"
+                     : failed_ < asked   ? "; the other outputs hold the run as it stood"
+                                         : "; no output could be written";
+  say(what + held);
+  endNow(written ? kDisplayLost : kOutputFailed);
 }
 
 std::string shotName(long n) {

@@ -5,11 +5,18 @@
 // the target's folder (unnamed where the file system allows) and renamed
 // over the target once whole: a reader sees the old file or the new one,
 // never half of one. A replaced file keeps its permission bits (not the
-// set-ID bits), and its group where the user may set it; where not, its
-// group bits are cleared. Links are followed. An existing FIFO or
-// character device, or the caller's own descriptor (/dev/stdout,
-// /dev/fd/N), is written in place. What can be checked before the run is
-// checked then: the caller refuses the run on a problem found.
+// set-ID bits), its access list, and its group where the user may set it;
+// where not, its group bits are cleared and others get no more than the
+// old group had. An existing FIFO or character device, or the caller's
+// own descriptor (/dev/stdout, /dev/fd/N), is written in place.
+//
+// No other user steers where a run writes: a path is walked one folder at
+// a time, following only the user's and root's links, and another user's
+// FIFO or device, another user's file in a sticky folder others may write
+// (but the folder owner's), a file the user may not write, and another
+// user's file that a replacement would take over (but by root) are
+// refused. What can be checked before the run is checked then: the caller
+// refuses the run on a problem found.
 //
 // SIGHUP, SIGINT, SIGTERM, SIGQUIT and the other signals that end a
 // process as it stands (ALRM, POLL, PROF, VTALRM, XCPU) remove the
@@ -20,7 +27,10 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -30,7 +40,8 @@ namespace rt {
 void startRun();
 // Whether the caller's descriptor `fd` was closed when the run started.
 bool closedAtStart(int fd);
-// Ends the process with `status` at once, removing the temporary files.
+// Ends the process with `status` at once, removing the temporary files
+// (and, before the run begins, the folders made for --shots).
 [[noreturn]] void endNow(int status);
 // Writes all of `data` to `fd`, retrying where a write is cut short or
 // interrupted, and waiting for room where the descriptor does not wait;
@@ -47,9 +58,11 @@ class Output {
   Output& operator=(const Output&) = delete;
 
   // Finds what `path` (from the folder `at`, AT_FDCWD by default) names,
-  // once, first: false with error() set when it cannot be written. `binary` data goes
-  // to no terminal; a `shot` writes no FIFO, so that it never waits.
-  bool check(const std::string& path, bool binary, bool shot = false, int at = -100);
+  // once, first: false with error() set when it cannot be written, or not
+  // safely. `binary` data goes to no terminal; a `shot` writes no FIFO, so
+  // that it never waits; a link at the last name is followed only where
+  // `followLast`.
+  bool check(const std::string& path, bool binary, bool shot = false, int at = -100, bool followLast = true);
   // Opens what check() found: a FIFO waits for its reader here. False
   // with error() set.
   bool open();
@@ -72,15 +85,20 @@ class Output {
   static void flushStreams();
 
  private:
+  // Why what is there under the name is not written, or "" (and then
+  // whether it is written in place); `folder` is its folder's status.
+  std::string refusal(const struct stat& folder, const std::string& path);
+  // Gives the new file the old one's owner, group, mode and access list,
+  // as far as no reader gets in whom the old file kept out.
+  bool keepAccess();
   bool flush();
   bool failWithErrno();
   bool publish();
   void discard();
 
-  int at_ = -100;
-  std::string path_;      // as given, from at_
   std::string name_;      // the file's name in its folder
   int folder_ = -1;       // a file: its folder, held open
+  std::string folderShown_;  // the folder as the path names it
   int stream_ = -1;       // in place: the caller's descriptor
   bool exists_ = false;   // a file or special file is there
   bool binary_ = false, shot_ = false;
@@ -96,20 +114,72 @@ class Output {
 class ShotsFolder {
  public:
   ~ShotsFolder();
-  // Makes `path` and the folders missing on its way, and checks that no
-  // entry under a shot's name is a file the shots cannot write; "" or why
-  // not.
+  // Makes `path` and the folders missing on its way, and checks each
+  // entry under a shot's name as an output; "" or why not.
   std::string make(const std::string& path);
   // The run did not begin: removes the folders make() made.
   void unmake();
   int fd() const { return fd_; }
   const std::string& identity() const { return identity_; }
+  // The shots' names that were links of the user's when the run started,
+  // with the identity of what each leads to: a shot follows no other link.
+  const std::vector<std::pair<std::string, std::string>>& links() const { return links_; }
+  bool linked(const std::string& name) const;
 
  private:
   int fd_ = -1;
   std::string identity_;
-  std::vector<std::string> made_;  // outermost first
+  std::vector<std::pair<std::string, std::string>> links_;
 };
+
+// Before the run begins: throws CannotStart when no file descriptor is
+// left.
+void needDescriptor();
+
+// Hands the page as PNG bytes to `put`, piece by piece; "" or why it
+// could not be made.
+using PageWriter = std::function<std::string(const std::function<bool(const char*, size_t)>& put)>;
+
+// The outputs of a run (--png, --trace, --shots), from the names the
+// command line gives to the files committed.
+class Outputs {
+ public:
+  Outputs(std::string png, std::string trace, std::string shots);
+  ~Outputs();
+  // Checks and opens them: the shots' folder first, which the other
+  // outputs may go into, and a FIFO last, so that what can be refused is
+  // refused before the run waits for the FIFO's reader. Refuses the run
+  // on a problem found.
+  void open();
+  // The run did not begin: takes back the folders open() made. Else,
+  // once it begins, they stay.
+  void takeBack();
+  void begin();
+  bool tracing() const { return trace_ != nullptr; }
+  void trace(const std::string& line);
+  // A key was taken: the page as the next shot.
+  void shot(const PageWriter& page);
+  // Writes --png, completes --trace and reports shots that failed, each
+  // failure as one line on stderr. False when any output could not be
+  // written.
+  bool finish(const PageWriter& page);
+  // The window's display went away: writes the outputs as the run stood,
+  // says what became of them after `what`, and ends the process.
+  [[noreturn]] void endOnDisplayLost(const std::string& what, const PageWriter& page);
+
+ private:
+  std::string pngName_, traceName_, shotsName_;
+  std::unique_ptr<Output> trace_, png_;
+  std::unique_ptr<ShotsFolder> shots_;
+  std::string shotError_;  // the first shot that could not be written, and why
+  int shotFailures_ = 0;
+  int shotCount_ = 0;
+  int failed_ = 0;
+};
+
+// Writes the page to `path`, a file checked and opened as an output is;
+// false when it could not.
+bool writePage(const std::string& path, const PageWriter& page);
 
 // The name of the shot of the `n`th key taken: shot-0001.png ...
 // shot-9999.png, shot-10000.png ...

@@ -129,9 +129,10 @@ struct Runtime::Drawn {
 //      the fonts load;
 //   3. the fonts and the page are made.
 // A run that cannot begin takes back the folders it made.
-Runtime::Runtime(const Options& options) : options_(options) {
+Runtime::Runtime(const Options& options)
+    : options_(options), outputs_(std::make_unique<Outputs>(options.png, options.trace, options.shots)) {
   try {
-    openOutputs();
+    outputs_->open();
     int w = options.width, h = options.height;
     if (options.headless) {
       display_ = makeHeadlessDisplay(options.keys);
@@ -144,44 +145,13 @@ Runtime::Runtime(const Options& options) : options_(options) {
     makePage(w, h);
     calcForget();
   } catch (...) {
-    if (shots_) shots_->unmake();
+    outputs_->takeBack();
     throw;
   }
-  if (!options.headless) onDisplayLost([this](const std::string& what) { endOnDisplayLost(what); });
+  outputs_->begin();
+  if (!options.headless)
+    onDisplayLost([this](const std::string& what) { outputs_->endOnDisplayLost(what, page()); });
   seed_ = options.seed;
-}
-
-void Runtime::openOutputs() {
-  const std::string& shots = options_.shots;
-  if (!shots.empty()) {
-    shots_ = std::make_unique<ShotsFolder>();
-    if (std::string why = shots_->make(shots); !why.empty())
-      refuse("--shots: cannot write into " + shown(shots) + ": " + why);
-  }
-  struct Given {
-    const char* option;
-    const std::string& path;
-    std::unique_ptr<Output>& out;
-    bool binary;
-  };
-  Given given[] = {{"--png", options_.png, png_, true}, {"--trace", options_.trace, trace_, false}};
-  std::vector<Given*> files;
-  auto refused = [](const Given& g) {
-    refuse(std::string(g.option) + ": cannot write " + shown(g.path) + ": " + g.out->error());
-  };
-  for (Given& g : given) {
-    if (g.path.empty()) continue;
-    g.out = std::make_unique<Output>();
-    if (!g.out->check(g.path, g.binary)) refused(g);
-    if (shots_ && g.out->folderIdentity() == shots_->identity() && isShotName(g.out->name()))
-      refuse(std::string(g.option) + " " + shown(g.path) + " is one of the shots of --shots " + shown(shots));
-    files.push_back(&g);
-  }
-  if (files.size() == 2 && !png_->identity().empty() && png_->identity() == trace_->identity())
-    refuse("--png and --trace name the same file");
-  for (bool fifos : {false, true})
-    for (Given* g : files)
-      if (g->out->waitsForReader() == fifos && !g->out->open()) refused(*g);
 }
 
 Runtime::Runtime(int width, int height, std::vector<int> keys)
@@ -320,13 +290,10 @@ std::pair<double, double> Runtime::fillSpan(double lo, double hi) const {
   return {std::floor(lo * scale_ + 0.5), std::floor((hi + 1) * scale_ + 0.5)};
 }
 
+bool Runtime::tracing() const { return outputs_->tracing() || recordTrace_; }
+
 void Runtime::emit(const std::string& json) {
-  if (trace_) {
-    // The line and its end in one write, so that what is flushed ends on
-    // a line's end.
-    std::string line = json + "\n";
-    trace_->write(line.data(), line.size());
-  }
+  if (outputs_->tracing()) outputs_->trace(json);
   if (recordTrace_) traceLines_.push_back(json);
 }
 
@@ -625,12 +592,7 @@ std::string Runtime::INKEY(std::source_location where) {
   calcForget();
   if (k < 0) return "";
   if (tracing()) emit("{\"op\":\"KEY\",\"code\":" + std::to_string(k) + "}");
-  if (shots_) {
-    std::string name = shotName(++shotCount_);
-    Output shot;
-    if (!(shot.check(name, true, true, shots_->fd()) && shot.open() && writePng(shot)) && shotFailures_++ == 0)
-      shotError_ = name + ": " + shot.error();
-  }
+  outputs_->shot(page());
   return std::string(1, static_cast<char>(k));
 }
 
@@ -685,57 +647,27 @@ std::vector<signed char> Runtime::devicePixels() const {
 
 uint32_t Runtime::rgb(int colour) const { return kPalette[colour & 15]; }
 
-bool Runtime::writePng(const std::string& path) const {
-  Output out;
-  return out.check(path, true) && out.open() && writePng(out);
-}
+bool Runtime::writePng(const std::string& path) const { return writePage(path, page()); }
 
-bool Runtime::writePng(Output& out) const {
-  cairo_surface_flush(surface_);
-  auto put = [](void* file, const unsigned char* data, unsigned int size) {
-    return static_cast<Output*>(file)->write(reinterpret_cast<const char*>(data), size)
-               ? CAIRO_STATUS_SUCCESS
-               : CAIRO_STATUS_WRITE_ERROR;
+PageWriter Runtime::page() const {
+  return [this](const std::function<bool(const char*, size_t)>& put) -> std::string {
+    cairo_surface_flush(surface_);
+    auto write = [](void* sink, const unsigned char* data, unsigned int size) {
+      return (*static_cast<const std::function<bool(const char*, size_t)>*>(sink))(
+                 reinterpret_cast<const char*>(data), size)
+                 ? CAIRO_STATUS_SUCCESS
+                 : CAIRO_STATUS_WRITE_ERROR;
+    };
+    cairo_status_t status = cairo_surface_write_to_png_stream(surface_, write, const_cast<void*>(static_cast<const void*>(&put)));
+    calcForget();
+    // A failed write has said why; the encoder itself fails only for want
+    // of memory.
+    if (status == CAIRO_STATUS_NO_MEMORY || status == CAIRO_STATUS_PNG_ERROR)
+      return "there was not enough memory to make the PNG";
+    return status == CAIRO_STATUS_SUCCESS ? "" : cairo_status_to_string(status);
   };
-  cairo_status_t status = cairo_surface_write_to_png_stream(surface_, put, &out);
-  calcForget();
-  // A failed write has said why; the encoder itself fails only for want
-  // of memory.
-  if (status == CAIRO_STATUS_NO_MEMORY || status == CAIRO_STATUS_PNG_ERROR)
-    out.fail("there was not enough memory to make the PNG");
-  else if (status != CAIRO_STATUS_SUCCESS)
-    out.fail(cairo_status_to_string(status));
-  return out.commit();
 }
 
-bool Runtime::finish() {
-  bool ok = true;
-  auto report = [&](const char* option, const std::string& what, const std::string& why) {
-    say(std::string(option) + ": cannot write " + what + ": " + why);
-    ok = false;
-    ++failedOutputs_;
-  };
-  // The trace first: it is written already.
-  if (trace_ && !trace_->commit()) report("--trace", shown(options_.trace), trace_->error());
-  trace_.reset();
-  if (png_ && !writePng(*png_)) report("--png", shown(options_.png), png_->error());
-  png_.reset();
-  if (shotFailures_ > 0)
-    report("--shots", std::to_string(shotFailures_) + " of " + std::to_string(shotCount_) +
-                          " shots in " + shown(options_.shots),
-           "first " + shotError_);
-  shotFailures_ = 0;
-  return ok;
-}
-
-void Runtime::endOnDisplayLost(const std::string& what) {
-  bool written = finish();
-  const char* held = outputs() == 0              ? ""
-                     : failedOutputs_ == 0        ? "; the outputs hold the run as it stood"
-                     : failedOutputs_ < outputs() ? "; the other outputs hold the run as it stood"
-                                                  : "; no output could be written";
-  say(what + held);
-  endNow(written ? kDisplayLost : kOutputFailed);
-}
+bool Runtime::finish() { return outputs_->finish(page()); }
 
 }  // namespace rt

@@ -25,8 +25,7 @@ typedef struct _cairo_font_options cairo_font_options_t;
 namespace rt {
 
 class FontBook;
-class Output;
-class ShotsFolder;
+class Outputs;
 
 // Key codes of the queue.
 enum Key : int {
@@ -205,8 +204,6 @@ class Runtime {
   uint32_t rgb(int colour) const;
   // Writes the page to `path`; false when it could not.
   bool writePng(const std::string& path) const;
-  // Writes the page into an output opened before and puts it in place.
-  bool writePng(Output& out) const;
   // Trace lines recorded in memory (tests), in the documented JSON form.
   void recordTrace(bool on) { recordTrace_ = on; }
   const std::vector<std::string>& trace() const { return traceLines_; }
@@ -215,13 +212,6 @@ class Runtime {
   // shots that failed, each failure as one line on stderr. False when any
   // output could not be written.
   bool finish();
-  // The outputs the run was asked for (--png, --trace, --shots).
-  int outputs() const {
-    return !options_.png.empty() + !options_.trace.empty() + !options_.shots.empty();
-  }
-  // The window's display went away: writes the outputs as the run stood,
-  // says what became of them and ends the process.
-  [[noreturn]] void endOnDisplayLost(const std::string& what);
   // The part of the page that drawing touched since the last present.
   const Rect& touched() const { return touched_; }
   // What the window has presented so far (all zero in a headless run).
@@ -235,10 +225,12 @@ class Runtime {
   void setKeyWaitHook(std::function<void()> hook) { keyWaitHook_ = std::move(hook); }
 
  private:
-  void openOutputs();
   // Trace lines are built only while a trace is written or recorded.
-  bool tracing() const { return trace_ || recordTrace_; }
+  bool tracing() const;
   void emit(const std::string& json);
+  // A writer of the page as PNG bytes for the outputs: it hands them to
+  // `put` piece by piece, and says "" or why they could not be made.
+  std::function<std::string(const std::function<bool(const char*, size_t)>& put)> page() const;
   // Makes the page surface of w x h device pixels, blank; throws
   // CannotStart when there is no memory for it.
   void makePage(int w, int h);
@@ -286,17 +278,12 @@ class Runtime {
   cairo_font_options_t *hintedText_ = nullptr, *plainText_ = nullptr;
   std::unique_ptr<Display> display_;
   Options options_;
-  std::unique_ptr<Output> trace_, png_;
-  std::unique_ptr<ShotsFolder> shots_;
-  std::string shotError_;  // the first shot that could not be written, and why
-  int shotFailures_ = 0;
-  int failedOutputs_ = 0;
+  std::unique_ptr<Outputs> outputs_;
   bool recordTrace_ = false;
   std::vector<std::string> traceLines_;
   int measuring_ = 0;
   Rect touched_;
   bool blank_ = true;  // every pixel is the page colour
-  int shotCount_ = 0;
 
   // The pen and font drawing uses.
   struct Pen {

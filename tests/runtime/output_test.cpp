@@ -133,10 +133,10 @@ TEST_F(OutputTest, ProblemsAreFoundBeforeTheRun) {
   // A link is checked as the path it leads to.
   EXPECT_EQ(problem(dir / "to-missing"), "the folder " + quoted(dir / "missing") + " does not exist");
   EXPECT_EQ(problem(dir / "loop"), "Too many levels of symbolic links");
-  EXPECT_EQ(problem(dir / "plain" / "x.png"), "Not a directory");
+  EXPECT_EQ(problem(dir / "plain" / "x.png"), quoted(dir / "plain") + " is not a folder");
   EXPECT_EQ(shotsProblem(dir / "a" / "b"), "");
   EXPECT_TRUE(fs::is_directory(dir / "a" / "b"));
-  EXPECT_EQ(shotsProblem(dir / "plain" / "b"), "cannot make " + quoted(dir / "plain" / "b") + ": Not a directory");
+  EXPECT_EQ(shotsProblem(dir / "plain" / "b"), quoted(dir / "plain") + " is not a folder");
 }
 
 TEST_F(OutputTest, IdentitySeesThroughLinksAndDots) {

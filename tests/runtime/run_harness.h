@@ -72,13 +72,14 @@ inline bool pipeFull(int reader) {
   return full;
 }
 
-// A folder of this test's own, removed afterwards (also when it holds
-// paths longer than the system's limit).
+// A folder of this test's own, made fresh under a name no one can take
+// ahead, that other users may look into; removed afterwards (also when it
+// holds paths longer than the system's limit).
 struct Folder {
-  explicit Folder(const std::string& name)
-      : dir(fs::temp_directory_path() / (name + "_" + std::to_string(getpid()))) {
-    clear();
-    fs::create_directories(dir);
+  explicit Folder(const std::string& name) {
+    std::string made = (fs::temp_directory_path() / (name + "_XXXXXX")).string();
+    if (!mkdtemp(made.data()) || chmod(made.c_str(), 0755) != 0) ADD_FAILURE() << "cannot make " << made;
+    dir = made;
   }
   ~Folder() { clear(); }
   void clear() const {
@@ -139,6 +140,7 @@ struct Spawn {
   std::vector<int> blocked;  // signals held when it starts, as a job runner may hold them
   bool noQueuedSignals = false;  // no signal may be queued for it (RLIMIT_SIGPENDING of 0)
   std::vector<int> ignored;  // signals the program starts with ignored, as under nohup
+  int descriptors = 0;  // the most it may have open (RLIMIT_NOFILE), beside none of this process's; 0: as this one
 };
 
 inline pid_t start(const Spawn& s) {
@@ -177,6 +179,8 @@ inline pid_t start(const Spawn& s) {
       err = open(s.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(in, 0), dup2(s.outPipe >= 0 ? s.outPipe : out, 1), dup2(s.errPipe >= 0 ? s.errPipe : err, 2);
   for (int fd : s.closed) close(fd);
+  rlimit descriptors{static_cast<rlim_t>(s.descriptors), static_cast<rlim_t>(s.descriptors)};
+  if (s.descriptors > 0 && (close_range(3, ~0U, 0) != 0 || setrlimit(RLIMIT_NOFILE, &descriptors) != 0)) _exit(126);
   if (!s.cwd.empty() && chdir(s.cwd.c_str()) != 0) _exit(126);
   if (s.asNobody && (setgroups(s.groups.size(), s.groups.data()) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0))
     _exit(126);

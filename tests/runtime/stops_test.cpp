@@ -90,6 +90,29 @@ TEST(Endings, SignalsEndTheRunAsTheCallerExpects) {
   }
 }
 
+// A run stopped while it waits for a FIFO's reader never began: it takes
+// back the --shots folders it made, as a refusal does, and the other
+// output's temporary file.
+TEST(Endings, ASignalWhileAFifoWaitsForItsReaderTakesBackTheFoldersMade) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sigabbrev_np(sig));
+    Folder f("fifo_wait");
+    fs::path fifo = f.dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Spawn s({"kelvaro", "--headless", "--keys", "1", "--shots", (f.dir / "new" / "a").string(), "--trace",
+             fifo.string(), "--png", (f.dir / "new" / "a" / "p.png").string()},
+            {kNoLeaks}, f.dir.string() + ".err");
+    pid_t pid = start(s);
+    // The folders are made, and the run waits for the reader it never gets.
+    ASSERT_TRUE(until([&] { return fs::exists(f.dir / "new" / "a") && catches(pid, sig); }, pid));
+    kill(pid, sig);
+    EXPECT_EQ(ending(pid), -sig);
+    EXPECT_EQ(linesOf(slurp(s.err)), std::vector<std::string>{});
+    fs::remove(s.err);
+    EXPECT_EQ(f.entries(), std::set<std::string>{"fifo"});
+  }
+}
+
 // A signal that comes the moment a temporary file has its name, sent then
 // by a preloaded library, finds the name known and takes the file away:
 // a file unnamed until it is whole, and one written under a temporary

@@ -1,0 +1,314 @@
+// Outputs on a machine shared with other users (a school lab, one /tmp):
+// no other user can steer where a run writes, with a link, a FIFO or a
+// file of theirs at any step of a path; nothing the shell's > would refuse
+// is replaced; and a replacement lets in no reader whom the old file kept
+// out. The users are numeric IDs without accounts, switched to from root.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+// Last: it ends with the X headers, whose macros (None, Bool) clash with the others.
+#include "tests/runtime/run_harness.h"
+
+namespace {
+
+using namespace run_harness;
+
+// The user who runs the program, another user, a group they share, and a
+// group the user is not in.
+constexpr uid_t kUser = 2001, kOther = 2002;
+constexpr gid_t kShared = 3000, kNotTheUsers = 3001;
+
+const std::vector<std::string> kAsUser = {"/usr/bin/setpriv", "--reuid=2001", "--regid=2001", "--clear-groups"};
+const std::vector<std::string> kAsUserInShared = {"/usr/bin/setpriv", "--reuid=2001", "--regid=2001",
+                                                  "--groups=3000"};
+const std::vector<std::string> kAsRoot = {};
+
+const std::string kNotFollowed =
+    " is a link of user 2002: the run follows no other user's link, so that no one else can steer where it writes";
+
+// A fresh folder for one case: {t}, root's, holding a sticky folder that
+// all may write ({t}/sticky) and a folder of the user's ({t}/a) with the
+// user's private file ({t}/a/private, 0600).
+struct Lab {
+  Lab() : f("other_users") {
+    fs::create_directories(f.dir / "sticky");
+    fs::create_directories(f.dir / "a");
+    put(f.dir / "a" / "private", "private\n");
+    EXPECT_EQ(chmod((f.dir / "sticky").c_str(), 01777), 0);
+    EXPECT_EQ(chown((f.dir / "a").c_str(), kUser, kUser), 0);
+    EXPECT_EQ(chown((f.dir / "a" / "private").c_str(), kUser, kUser), 0);
+    EXPECT_EQ(chmod((f.dir / "a" / "private").c_str(), 0600), 0);
+  }
+  std::string in(const std::string& text) const { return std::regex_replace(text, std::regex("\\{t\\}"), f.dir.string()); }
+  Folder f;
+};
+
+// The file's access list as getfacl gives it, or "" without getfacl.
+std::string accessList(const std::string& path) {
+  if (access("/usr/bin/getfacl", X_OK) != 0) return "";
+  FILE* out = popen(("getfacl -cE '" + path + "' 2>/dev/null").c_str(), "r");
+  std::string text;
+  char buf[256];
+  for (size_t n; out && (n = fread(buf, 1, sizeof buf, out)) > 0;) text.append(buf, n);
+  if (out) pclose(out);
+  return text;
+}
+
+// What a file is: its owner, group and mode, its bytes and its access
+// list; or that it is not there.
+std::string whatIs(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return "(none)";
+  char head[64];
+  std::snprintf(head, sizeof head, "%u:%u %04o", st.st_uid, st.st_gid, st.st_mode & 07777);
+  return head + std::string("\n") + (S_ISREG(st.st_mode) ? slurp(path) : "(not a file)") + "\n" + accessList(path);
+}
+
+enum class Then {
+  kRefused,   // the target and the lab as they were
+  kReplaced,  // the target a whole PNG, with the owner, group, mode and list given
+  kAppended,  // the target holds what it held, and a whole trace after it
+};
+
+struct Row {
+  const char* who;  // who made the link, FIFO or file, where, its mode
+  std::string make;  // shell commands, run as root, that lay it out in {t}
+  std::vector<std::string> as;  // who runs the program
+  std::vector<std::string> args;  // the program's ({bin} names it), {t} the lab
+  int status;
+  std::string says;    // the one line, or "" for none
+  std::string target;  // the file the run must leave alone, replace or append to
+  Then then = Then::kRefused;
+  std::string owner = "";  // kReplaced: "uid:gid mode" as whatIs() shows it
+  std::string list = "";   // kReplaced: the access list getfacl shows; "": none
+  bool needsAcl = false;
+  std::string reader = "";  // a FIFO the test reads from while the run starts
+  int descriptors = 0;
+};
+
+// Every row of the contract: each checks the status, the one line, and the
+// target unchanged, or the new file's owner, mode and access list.
+TEST(OtherUsers, NoOtherUserCanSteerWhatARunWritesOrWhoReadsIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as two users without accounts (numeric IDs)";
+  bool haveAcl = access("/usr/bin/setfacl", X_OK) == 0;
+  const std::string bin = std::string(LESSON_BIN_DIR) + "/kelvaro";
+  auto png = [&](const std::string& path) { return std::vector<std::string>{bin, "--headless", "--keys", "1", "--png", path}; };
+  const std::vector<std::string> threeOutputs = {bin,     "--headless", "--keys",   "1 Enter Space", "--png",
+                                                 "nf.png", "--trace",   "nf.jsonl", "--shots",       "NF"};
+  const std::string theirLink = "ln -s {t}/a/private {t}/sticky/lesson.png && chown -h 2002:2002 {t}/sticky/lesson.png";
+  const Row rows[] = {
+      {"another user's link in a sticky folder, to the user's private file", theirLink, kAsUser,
+       png("{t}/sticky/lesson.png"), 2,
+       "--png: cannot write {t}/sticky/lesson.png: {t}/sticky/lesson.png" + kNotFollowed + " (see --help)",
+       "{t}/a/private"},
+      {"another user's link in a sticky folder, to root's private file, run by root",
+       "mkdir -m 700 {t}/r && echo secret >{t}/r/private && chmod 600 {t}/r/private && ln -s {t}/r/private "
+       "{t}/sticky/lesson.png && chown -h 2002:2002 {t}/sticky/lesson.png",
+       kAsRoot, png("{t}/sticky/lesson.png"), 2,
+       "--png: cannot write {t}/sticky/lesson.png: {t}/sticky/lesson.png" + kNotFollowed + " (see --help)",
+       "{t}/r/private"},
+      {"another user's link in a sticky folder, to a new file in the user's folder",
+       "ln -s {t}/a/new.png {t}/sticky/lesson.png && chown -h 2002:2002 {t}/sticky/lesson.png", kAsUser,
+       png("{t}/sticky/lesson.png"), 2,
+       "--png: cannot write {t}/sticky/lesson.png: {t}/sticky/lesson.png" + kNotFollowed + " (see --help)",
+       "{t}/a/new.png"},
+      {"another user's link as a folder on the way", "ln -s {t}/a {t}/sticky/alink && chown -h 2002:2002 {t}/sticky/alink",
+       kAsUser, png("{t}/sticky/alink/private"), 2,
+       "--png: cannot write {t}/sticky/alink/private: {t}/sticky/alink" + kNotFollowed + " (see --help)", "{t}/a/private"},
+      {"another user's link as the --shots folder, to the user's folder with a shot in it",
+       "echo mine >{t}/a/shot-0001.png && chown 2001:2001 {t}/a/shot-0001.png && ln -s {t}/a {t}/sticky/shots && "
+       "chown -h 2002:2002 {t}/sticky/shots",
+       kAsUser, {bin, "--headless", "--keys", "1 Enter", "--shots", "{t}/sticky/shots"}, 2,
+       "--shots: cannot write into {t}/sticky/shots: {t}/sticky/shots" + kNotFollowed + " (see --help)",
+       "{t}/a/shot-0001.png"},
+      {"another user's link among the shots, in a sticky --shots folder",
+       "ln -s {t}/a/private {t}/sticky/shot-0002.png && chown -h 2002:2002 {t}/sticky/shot-0002.png", kAsUser,
+       {bin, "--headless", "--keys", "1 Enter", "--shots", "{t}/sticky"}, 2,
+       "--shots: cannot write into {t}/sticky: shot-0002.png" + kNotFollowed + " (see --help)", "{t}/a/private"},
+      {"the user's own link in a sticky folder, followed",
+       "ln -s {t}/a/private {t}/sticky/mine.png && chown -h 2001:2001 {t}/sticky/mine.png", kAsUser,
+       png("{t}/sticky/mine.png"), 0, "", "{t}/a/private", Then::kReplaced, "2001:2001 0600"},
+      {"a link of links: the user's own link, to another user's link",
+       "ln -s {t}/a/private {t}/sticky/theirs && chown -h 2002:2002 {t}/sticky/theirs && ln -s {t}/sticky/theirs "
+       "{t}/sticky/mine.png && chown -h 2001:2001 {t}/sticky/mine.png",
+       kAsUser, png("{t}/sticky/mine.png"), 2,
+       "--png: cannot write {t}/sticky/mine.png: {t}/sticky/theirs" + kNotFollowed + " (see --help)", "{t}/a/private"},
+      {"another user's FIFO, 0666, in a sticky folder, with a reader",
+       "mkfifo -m 666 {t}/sticky/feed.jsonl && chown 2002:2002 {t}/sticky/feed.jsonl", kAsUser,
+       {bin, "--headless", "--keys", "1", "--trace", "{t}/sticky/feed.jsonl"}, 2,
+       "--trace: cannot write {t}/sticky/feed.jsonl: {t}/sticky/feed.jsonl is a FIFO of user 2002: the run writes "
+       "into no other user's FIFO or device, so that no one else reads what it writes (see --help)",
+       "{t}/sticky/feed.jsonl", Then::kRefused, "", "", false, "{t}/sticky/feed.jsonl"},
+      {"another user's file, 0666, in a sticky folder",
+       "echo theirs >{t}/sticky/lesson.png && chown 2002:2002 {t}/sticky/lesson.png && chmod 666 {t}/sticky/lesson.png",
+       kAsUser, png("{t}/sticky/lesson.png"), 2,
+       "--png: cannot write {t}/sticky/lesson.png: {t}/sticky/lesson.png is a file of user 2002 in a sticky folder "
+       "that others may write, where the run replaces only the user's files and the folder owner's (see --help)",
+       "{t}/sticky/lesson.png"},
+      {"the user's own file, 0444", "echo mine >{t}/a/ro.png && chown 2001:2001 {t}/a/ro.png && chmod 444 {t}/a/ro.png",
+       kAsUser, png("{t}/a/ro.png"), 2, "--png: cannot write {t}/a/ro.png: no permission to write {t}/a/ro.png (see --help)",
+       "{t}/a/ro.png"},
+      {"root's file, 0644, in the user's folder", "echo roots >{t}/a/root.png && chmod 644 {t}/a/root.png", kAsUser,
+       png("{t}/a/root.png"), 2,
+       "--png: cannot write {t}/a/root.png: no permission to write {t}/a/root.png (see --help)", "{t}/a/root.png"},
+      {"another user's group-writable file, 0664, in the user's group folder",
+       "mkdir -m 2775 {t}/g && chown 2001:3000 {t}/g && echo theirs >{t}/g/shared.png && chown 2002:3000 "
+       "{t}/g/shared.png && chmod 664 {t}/g/shared.png",
+       kAsUserInShared, png("{t}/g/shared.png"), 2,
+       "--png: cannot write {t}/g/shared.png: {t}/g/shared.png is a file of user 2002, which a replacement would "
+       "take from its owner: the run replaces only the user's own files (see --help)",
+       "{t}/g/shared.png"},
+      {"the same, replaced by root, its owner and group kept",
+       "mkdir -m 2775 {t}/g && chown 2001:3000 {t}/g && echo theirs >{t}/g/shared.png && chown 2002:3000 "
+       "{t}/g/shared.png && chmod 664 {t}/g/shared.png",
+       kAsRoot, png("{t}/g/shared.png"), 0, "", "{t}/g/shared.png", Then::kReplaced, "2002:3000 0664"},
+      {"the user's own file, 0604, of a group the user is not in",
+       "echo mine >{t}/a/group.png && chown 2001:3001 {t}/a/group.png && chmod 604 {t}/a/group.png", kAsUser,
+       png("{t}/a/group.png"), 0, "", "{t}/a/group.png", Then::kReplaced, "2001:2001 0600"},
+      {"the user's own file, 0640, with an access list",
+       "echo mine >{t}/a/listed.png && chown 2001:2001 {t}/a/listed.png && chmod 640 {t}/a/listed.png && setfacl -m "
+       "u:2003:r {t}/a/listed.png",
+       kAsUser, png("{t}/a/listed.png"), 0, "", "{t}/a/listed.png", Then::kReplaced, "2001:2001 0640",
+       "user::rw-\nuser:2003:r--\ngroup::r--\nmask::r--\nother::---\n\n", true},
+      {"the user's own file, 0640, without a list, in a folder with a default list",
+       "mkdir {t}/a/d && echo mine >{t}/a/d/plain.png && chown -R 2001:2001 {t}/a/d && chmod 640 {t}/a/d/plain.png && "
+       "setfacl -d -m u:2003:rw {t}/a/d",
+       kAsUser, png("{t}/a/d/plain.png"), 0, "", "{t}/a/d/plain.png", Then::kReplaced, "2001:2001 0640", "", true},
+      {"a new file in a folder with a default list",
+       "mkdir -m 755 {t}/a/d && chown 2001:2001 {t}/a/d && setfacl -d -m u:2003:rw {t}/a/d", kAsUser,
+       png("{t}/a/d/new.png"), 0, "", "{t}/a/d/new.png", Then::kReplaced, "2001:2001 0664",
+       "user::rw-\nuser:2003:rw-\ngroup::r-x\nmask::rw-\nother::r--\n\n", true},
+      {"the caller's own descriptor as /proc/thread-self/fd/1, appended to",
+       "printf 'before\\n' >{t}/a/log && chown 2001:2001 {t}/a/log", kAsUser,
+       {"/bin/sh", "-c", "exec " + bin + " --headless --keys 1 --trace /proc/thread-self/fd/1 >>{t}/a/log"}, 0, "",
+       "{t}/a/log", Then::kAppended},
+      {"the user's own link among the shots, to the --trace target",
+       "mkdir {t}/a/shots && ln -s ../t.jsonl {t}/a/shots/shot-0001.png && chown -hR 2001:2001 {t}/a/shots", kAsUser,
+       {bin, "--headless", "--keys", "1", "--trace", "{t}/a/t.jsonl", "--shots", "{t}/a/shots"}, 2,
+       "--trace and the shot {t}/a/shots/shot-0001.png name the same file (see --help)", "{t}/a/t.jsonl"},
+      {"ulimit -n 6 on three outputs", "", kAsUser, threeOutputs, 1,
+       "cannot start: too many open files: the run may have 6 open at once (ulimit -n)", "{t}/a/nf.png",
+       Then::kRefused, "", "", false, "", 6},
+      {"ulimit -n 8 on three outputs", "", kAsUser, threeOutputs, 1,
+       "cannot start: too many open files: the run may have 8 open at once (ulimit -n)", "{t}/a/nf.png",
+       Then::kRefused, "", "", false, "", 8},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.who);
+    if (row.needsAcl && !haveAcl) {
+      std::printf("[ skipped  ] %s: no setfacl here (Debian package acl)\n", row.who);
+      continue;
+    }
+    Lab lab;
+    if (!row.make.empty()) ASSERT_EQ(std::system(lab.in(row.make).c_str()), 0) << lab.in(row.make);
+    std::string target = lab.in(row.target), before = whatIs(target);
+    auto entries = lab.f.entries();
+    int reader = row.reader.empty() ? -1 : open(lab.in(row.reader).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::vector<std::string> args = row.as;
+    for (const std::string& a : row.args) args.push_back(lab.in(a));
+    Spawn s(args, {kNoLeaks}, lab.f.dir.string() + ".err");
+    s.cwd = lab.f.dir / "a";
+    s.descriptors = row.descriptors;
+    Outcome o = run(s);
+    fs::remove(s.err);
+    EXPECT_EQ(o.ending, row.status);
+    EXPECT_EQ(o.says, row.says.empty() ? std::vector<std::string>{} : std::vector<std::string>{lab.in(row.says)});
+    if (reader >= 0) {
+      char buf[16];
+      EXPECT_LE(read(reader, buf, sizeof buf), 0) << "the FIFO's reader got what the run wrote";
+      close(reader);
+    }
+    switch (row.then) {
+      case Then::kRefused:
+        EXPECT_EQ(whatIs(target), before);
+        EXPECT_EQ(lab.f.entries(), entries);
+        break;
+      case Then::kReplaced: {
+        expectWholePng(target);
+        std::string now = whatIs(target);
+        EXPECT_EQ(now.substr(0, now.find('\n')), row.owner);
+        if (row.list.empty()) {
+          EXPECT_LT(lgetxattr(target.c_str(), "system.posix_acl_access", nullptr, 0), 0) << "an access list";
+        } else {
+          EXPECT_EQ(accessList(target), row.list);
+        }
+        break;
+      }
+      case Then::kAppended: {
+        std::string text = slurp(target);
+        ASSERT_EQ(text.rfind("before\n", 0), 0u) << text.substr(0, 100);
+        put(target, text.substr(7));
+        expectWholeTrace(target);
+        break;
+      }
+    }
+  }
+}
+
+// A link or FIFO that comes under a shot's name during the run, whoever
+// made it, is never followed or opened: that shot fails (status 5, one
+// line), and the file it leads to stays as it was.
+TEST(OtherUsers, ALinkOrFifoThatComesUnderAShotsNameDuringTheRunFailsThatShot) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as two users without accounts (numeric IDs)";
+  struct Case {
+    const char* who;
+    std::string make;  // {t} the lab, {shot} the shot's path
+    std::string why;
+  };
+  const Case cases[] = {
+      {"another user's link, to the user's private file", "ln -s {t}/a/private {shot} && chown -h 2002:2002 {shot}",
+       "{name}" + kNotFollowed},
+      {"the user's own link, to the user's private file", "ln -s {t}/a/private {shot} && chown -h 2001:2001 {shot}",
+       "it is a link made during the run, which a shot does not follow"},
+      {"another user's FIFO, 0666", "mkfifo -m 666 {shot} && chown 2002:2002 {shot}",
+       "it is a FIFO, which the shots do not write"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    Lab lab;
+    fs::path shots = lab.f.dir / "sticky";
+    std::string before = whatIs(lab.in("{t}/a/private"));
+    std::vector<std::string> args = kAsUser;
+    args.insert(args.end(), {std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--size", "640x360", "--keys",
+                             longScript(100), "--shots", shots.string()});
+    Spawn s(args, {kNoLeaks}, lab.f.dir.string() + ".err");
+    pid_t pid = start(s);
+    ASSERT_TRUE(until([&] { return fs::exists(shots / "shot-0001.png"); }, pid));
+    stopNow(pid);
+    // Two past the last in place: the next may be on its way already.
+    long next = std::distance(fs::directory_iterator(shots), fs::directory_iterator()) + 2;
+    char name[32];
+    std::snprintf(name, sizeof name, "shot-%04ld.png", next);
+    std::string make = std::regex_replace(lab.in(c.make), std::regex("\\{shot\\}"), (shots / name).string());
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    int reader = fs::is_fifo(shots / name) ? open((shots / name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    kill(pid, SIGCONT);
+    EXPECT_EQ(ending(pid), 5);
+    std::vector<std::string> says = linesOf(slurp(s.err));
+    fs::remove(s.err);
+    std::string why = std::regex_replace(c.why, std::regex("\\{name\\}"), name);
+    ASSERT_EQ(says.size(), 1u);
+    EXPECT_EQ(says[0].rfind("--shots: cannot write 1 of ", 0), 0u) << says[0];
+    EXPECT_NE(says[0].find(std::string(" shots in ") + shots.string() + ": first " + name + ": " + why), std::string::npos)
+        << says[0];
+    EXPECT_EQ(whatIs(lab.in("{t}/a/private")), before);
+    if (reader >= 0) {
+      char buf[16];
+      EXPECT_LE(read(reader, buf, sizeof buf), 0) << "the FIFO's reader got a shot";
+      close(reader);
+    }
+  }
+}
+
+}  // namespace
