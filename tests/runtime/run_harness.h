@@ -232,6 +232,14 @@ inline bool until(const std::function<bool()>& ready, pid_t pid, Clock::duration
   return true;
 }
 
+// Whether the process's main thread sleeps in a call, not on a CPU nor
+// waiting for one: a run waiting for a key is there.
+inline bool asleep(pid_t pid) {
+  std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+  size_t name = stat.rfind(')');
+  return name != std::string::npos && stat.compare(name, 3, ") S") == 0;
+}
+
 // The processes named `name` in the process group `group` and the
 // session `session` (0: any).
 inline std::vector<pid_t> processesNamed(const std::string& name, pid_t group, pid_t session) {
