@@ -16,7 +16,6 @@
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -296,23 +295,20 @@ long long realNs() {
   return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
 }
 
-// The run's main thread, this benchmark's thread and the display server,
-// at one moment.
+// The run's main thread and the display server at one moment.
 struct Moment {
   Moment(pid_t run, pid_t server)
       : run(timesOf("/proc/" + std::to_string(run) + "/task/" + std::to_string(run) + "/schedstat")),
-        self(timesOf("/proc/thread-self/schedstat")),
         server(timesOf("/proc/" + std::to_string(server) + "/schedstat")),
         clock(realNs()) {}
-  Times run, self, server;
+  Times run, server;
   long long clock;
 };
 
 // The time the run was blocked from `from` until `endNs` (by the real
 // clock), in ms: the clock's time less the run's time on a CPU and waiting
 // for one, and less the display server's waiting for a CPU, which the run
-// waits on. The counts run up to `to`, a little past the end: that only
-// lowers the figure. A busy machine does not stretch it.
+// waits on. A busy machine does not stretch it.
 double blockedMs(const Moment& from, const Moment& to, long long endNs) {
   long long wall = endNs - from.clock, run = to.run.both() - from.run.both();
   long long server = std::clamp(to.server.queued - from.server.queued, 0LL, std::max(0LL, wall - run));
@@ -328,10 +324,11 @@ bool asleep(pid_t pid) {
 }
 
 // Waits for `ready` while the run goes on, for at most a minute.
-bool waitFor(const std::function<bool()>& ready, pid_t pid) {
+bool waitFor(const std::function<bool()>& ready, pid_t pid,
+             Clock::duration step = std::chrono::milliseconds(5)) {
   for (Clock::time_point end = Clock::now() + std::chrono::seconds(60); !ready();) {
     if (Clock::now() > end || !endedWhy(pid).empty()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(step);
   }
   return true;
 }
@@ -344,7 +341,7 @@ struct Latency {
 // A window waiting for a key takes a key typed into it, and a stop, at
 // once: the time its main thread spent blocked (neither on a CPU nor
 // waiting for one) from the two keys typed to the second one's shot
-// written, and from SIGTERM to its end.
+// seen, and from SIGTERM to its end.
 Latency keyLatency(const fs::path& exe, const VirtualDisplay& display) {
   Latency l;
   fs::path shots = fs::temp_directory_path() / ("lesson_bench_shots_" + std::to_string(getpid()));
@@ -390,12 +387,12 @@ Latency keyLatency(const fs::path& exe, const VirtualDisplay& display) {
     XTestFakeKeyEvent(dpy, space, False, CurrentTime);
   }
   XSync(dpy, False);
-  if (!waitFor([&] { return fs::exists(shot(4)); }, pid)) return fail("the typed keys were not taken");
+  // Looked for at each millisecond: the figure runs to the look that sees
+  // the shot, and so is at most a millisecond or so more than the run's.
+  if (!waitFor([&] { return fs::exists(shot(4)); }, pid, std::chrono::milliseconds(1)))
+    return fail("the typed keys were not taken");
   Moment seen(pid, display.pid());
-  // The shot's time is the run's own: when it was written.
-  struct stat st {};
-  if (stat(shot(4).c_str(), &st) != 0) return fail("the shot cannot be read");
-  l.keyMs = blockedMs(typed, seen, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec);
+  l.keyMs = blockedMs(typed, seen, seen.clock);
   XCloseDisplay(dpy);
   dpy = nullptr;
   // The stop comes while the run sleeps in its wait.
@@ -405,8 +402,8 @@ Latency keyLatency(const fs::path& exe, const VirtualDisplay& display) {
   siginfo_t info{};
   waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
   // An ended run's thread keeps its counts until it is collected. Its end
-  // is known by this benchmark's clock only: what this thread waited for a
-  // CPU and worked after it is taken off.
+  // is known by this benchmark's clock only, when the wait for it returns:
+  // the figure is at most that much more than the run's.
   Moment ended(pid, display.pid());
   finish(pid, Clock::now(), out);
   fs::remove_all(shots);
@@ -414,7 +411,7 @@ Latency keyLatency(const fs::path& exe, const VirtualDisplay& display) {
     l.failure = "the ended run's times could not be read";
     return l;
   }
-  l.stopMs = blockedMs(stopped, ended, ended.clock - (ended.self.both() - stopped.self.both()));
+  l.stopMs = blockedMs(stopped, ended, ended.clock);
   return l;
 }
 

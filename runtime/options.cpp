@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "runtime/messages.h"
@@ -12,15 +13,36 @@
 
 namespace rt {
 
+namespace {
+
+// The named keys of a key script, in the order that --help and a refusal
+// name them, each with the key it gives; F1 to F12, keys that only go on,
+// come after them.
+struct NamedKey {
+  const char* name;
+  int code;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"Enter", kEnter}, {"Backspace", kBackspace}, {"Clear", kClear}, {"Right", kRight},   {"Left", kLeft},
+    {"Up", kUp},       {"Down", kDown},           {"Space", ' '},    {"Esc", kEsc},       {"PageDown", kGoOn},
+    {"PageUp", kGoOn}, {"Tab", kGoOn},            {"Home", kGoOn},   {"End", kGoOn},      {"Insert", kGoOn},
+};
+constexpr int kFunctionKeys = 12;
+
+// "Enter, Backspace, ..., Insert, F1 to F12".
+std::string keyNames() {
+  std::string out;
+  for (const NamedKey& k : kNamedKeys) out += std::string(k.name) + ", ";
+  return out + "F1 to F" + std::to_string(kFunctionKeys);
+}
+
+}  // namespace
+
 std::vector<int> parseKeys(const std::string& script) {
   static const std::map<std::string, int> named = [] {
-    std::map<std::string, int> m = {
-        {"Enter", kEnter}, {"Backspace", kBackspace}, {"Clear", kClear}, {"Right", kRight},
-        {"Left", kLeft},   {"Up", kUp},               {"Down", kDown},   {"Space", ' '},
-        {"Esc", kEsc},     {"PageDown", kGoOn},       {"PageUp", kGoOn}, {"Tab", kGoOn},
-        {"Home", kGoOn},   {"End", kGoOn},            {"Insert", kGoOn},
-    };
-    for (int n = 1; n <= 12; ++n) m["F" + std::to_string(n)] = kGoOn;
+    std::map<std::string, int> m;
+    for (const NamedKey& k : kNamedKeys) m[k.name] = k.code;
+    for (int n = 1; n <= kFunctionKeys; ++n) m["F" + std::to_string(n)] = kGoOn;
     return m;
   }();
   std::vector<int> keys;
@@ -45,9 +67,24 @@ std::vector<int> parseKeys(const std::string& script) {
 
 namespace {
 
-const char* const kKeyNames =
-    "Enter, Backspace, Clear, Right, Left, Up, Down, Space, Esc, PageDown, PageUp, Tab, Home, End, "
-    "Insert, F1 to F12";
+// The usage's lines of --keys: the named keys, wrapped at 79 columns
+// under the option.
+std::string keysUsage() {
+  const char* goOn = "";
+  for (const NamedKey& k : kNamedKeys)
+    if (k.code == kGoOn && !*goOn) goOn = k.name;
+  std::istringstream words("keys taken first, separated by blanks: one printable ASCII character, or " +
+                           keyNames() + " (" + goOn + " to F" + std::to_string(kFunctionKeys) +
+                           " only end a wait)");
+  std::string out, line;
+  auto endLine = [&] { out += (out.empty() ? "  --keys KEYS   " : std::string(16, ' ')) + line + "\n"; };
+  for (std::string word; words >> word;) {
+    if (!line.empty() && 16 + line.size() + 1 + word.size() > 79) endLine(), line.clear();
+    line += (line.empty() ? "" : " ") + word;
+  }
+  endLine();
+  return out;
+}
 
 // Prints the usage on the standard output; false, said, when it could not
 // be written whole.
@@ -59,10 +96,7 @@ bool printHelp(const std::string& program) {
       "Starts the lessons in a maximised window, or without one (--headless).\n"
       "\n"
       "  --headless    run without a window, on the keys of --keys\n"
-      "  --keys KEYS   keys taken first, separated by blanks: one printable ASCII\n"
-      "                character, or Enter, Backspace, Clear, Right, Left, Up, Down,\n"
-      "                Space, Esc, PageDown, PageUp, Tab, Home, End, Insert, F1 to F12\n"
-      "                (PageDown to F12 only end a wait)\n"
+      "%s"
       "  --png FILE    the page as a PNG image when the run ends\n"
       "  --shots DIR   DIR/shot-0001.png ...: the page as it was when each key was\n"
       "                taken (DIR is made when missing)\n"
@@ -90,7 +124,7 @@ bool printHelp(const std::string& program) {
       "SIGHUP, SIGINT (Ctrl-C), SIGTERM or SIGQUIT ends a run at once: its\n"
       "temporary files are removed, the outputs not written yet stay as they\n"
       "were, and the shell reports 128 plus the signal's number.\n",
-      program.c_str(), kMaxPageSide, kLayoutWidth, kLayoutHeight);
+      program.c_str(), keysUsage().c_str(), kMaxPageSide, kLayoutWidth, kLayoutHeight);
   // Usage that is not all written is a failure, as of any program that
   // prints: a full disk, a closed standard output (held open on /dev/null
   // since the start, and so known as closed).
@@ -143,7 +177,7 @@ Options parseOptions(int argc, char** argv) {
         o.keys = parseKeys(script);
       } catch (const std::invalid_argument& e) {
         refuse(std::string("--keys: ") + e.what() +
-               "; a key is one printable ASCII character or one of " + kKeyNames);
+               "; a key is one printable ASCII character or one of " + keyNames());
       }
     } else if (arg == "--png") {
       o.png = name("a file name");
