@@ -14,9 +14,6 @@
 #include "framework/framework.h"
 #include "tests/harness.h"
 #include "tools/virtual_display.h"
-// Last: the X headers, which the harness ends with, define macros (None, Bool)
-// that clash with the others.
-#include "tests/runtime/run_harness.h"
 
 namespace {
 

@@ -21,14 +21,23 @@
 
 #include "runtime/exit_status.h"
 #include "tools/virtual_display.h"
-// Last: the X headers, which the harness ends with, define macros (None, Bool)
-// that clash with the others.
-#include "tests/runtime/run_harness.h"
+#include "tests/harness.h"
+// Last: the X headers define macros (None, Bool) that clash with the others.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
+
+// The top-level windows of the display.
+std::vector<::Window> windowsOf(::Display* dpy) {
+  ::Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
+  unsigned n = 0;
+  XQueryTree(dpy, root, &root, &parent, &children, &n);
+  std::vector<::Window> out(children, children + n);
+  if (children) XFree(children);
+  return out;
+}
 
 using namespace run_harness;
 
