@@ -222,6 +222,24 @@ Rates ratesBetween(const Usage& a, const Usage& b, double seconds) {
   return r;
 }
 
+// Whether the process's main thread sleeps in a call.
+bool asleep(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t name = stat.rfind(')');
+  return name != std::string::npos && stat.compare(name, 3, ") S") == 0;
+}
+
+// Waits for `ready` while the run goes on, for at most a minute.
+bool waitFor(const std::function<bool()>& ready, pid_t pid,
+             Clock::duration step = std::chrono::milliseconds(5)) {
+  for (Clock::time_point end = Clock::now() + std::chrono::seconds(60); !ready();) {
+    if (Clock::now() > end || !endedWhy(pid).empty()) return false;
+    std::this_thread::sleep_for(step);
+  }
+  return true;
+}
+
 struct Waiting {
   Rates program, server;
   double maxrssMB = 0;
@@ -229,7 +247,7 @@ struct Waiting {
 };
 
 // A window started with `keys` and left waiting: its CPU and wake-ups and
-// the display server's over `seconds`, after a moment to reach the wait.
+// the display server's over `seconds`, once it has settled in the wait.
 // A run or a server that ends before the interval does is not waiting:
 // the measurement fails.
 Waiting waitingAt(const fs::path& exe, const std::string& keys, pid_t server, double seconds) {
@@ -256,10 +274,19 @@ Waiting waitingAt(const fs::path& exe, const std::string& keys, pid_t server, do
     }
     return why;
   };
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // Settled in its wait: asleep, with less than 5 ms of CPU over the last
+  // half second (its start-up takes a hundred times that).
+  std::vector<double> cpu;
+  bool settled = waitFor(
+      [&] {
+        cpu.push_back(usageOf(pid).cpuSeconds);
+        return cpu.size() > 5 && cpu.back() - cpu[cpu.size() - 6] < 0.005 && asleep(pid);
+      },
+      pid, std::chrono::milliseconds(100));
+  if (!settled) w.failure = "the run did not settle in its wait within a minute";
   Usage a = usageOf(pid), sa = usageOf(server);
   Clock::time_point from = Clock::now();
-  w.failure = check(a, sa, "before the interval");
+  if (w.failure.empty()) w.failure = check(a, sa, "before the interval");
   if (w.failure.empty()) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     Usage b = usageOf(pid), sb = usageOf(server);
@@ -313,24 +340,6 @@ double blockedMs(const Moment& from, const Moment& to, long long endNs) {
   long long wall = endNs - from.clock, run = to.run.both() - from.run.both();
   long long server = std::clamp(to.server.queued - from.server.queued, 0LL, std::max(0LL, wall - run));
   return static_cast<double>(wall - run - server) / 1e6;
-}
-
-// Whether the process's main thread sleeps in a call.
-bool asleep(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t name = stat.rfind(')');
-  return name != std::string::npos && stat.compare(name, 3, ") S") == 0;
-}
-
-// Waits for `ready` while the run goes on, for at most a minute.
-bool waitFor(const std::function<bool()>& ready, pid_t pid,
-             Clock::duration step = std::chrono::milliseconds(5)) {
-  for (Clock::time_point end = Clock::now() + std::chrono::seconds(60); !ready();) {
-    if (Clock::now() > end || !endedWhy(pid).empty()) return false;
-    std::this_thread::sleep_for(step);
-  }
-  return true;
 }
 
 struct Latency {
