@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,25 +16,32 @@ namespace rt {
 
 namespace {
 
-// The named keys of a key script, in the order that --help and a refusal
-// name them, each with the key it gives; F1 to F12, keys that only go on,
-// come after them.
-struct NamedKey {
-  const char* name;
-  int code;
-};
+// The named keys of a key script in the order that --help and a refusal
+// name them, with the key each gives; F1 to F12, keys that only go on,
+// follow them.
+struct NamedKey { const char* name; int code; };
 constexpr NamedKey kNamedKeys[] = {
     {"Enter", kEnter}, {"Backspace", kBackspace}, {"Clear", kClear}, {"Right", kRight},   {"Left", kLeft},
     {"Up", kUp},       {"Down", kDown},           {"Space", ' '},    {"Esc", kEsc},       {"PageDown", kGoOn},
     {"PageUp", kGoOn}, {"Tab", kGoOn},            {"Home", kGoOn},   {"End", kGoOn},      {"Insert", kGoOn},
 };
-constexpr int kFunctionKeys = 12;
 
-// "Enter, Backspace, ..., Insert, F1 to F12".
 std::string keyNames() {
   std::string out;
   for (const NamedKey& k : kNamedKeys) out += std::string(k.name) + ", ";
-  return out + "F1 to F" + std::to_string(kFunctionKeys);
+  return out + "F1 to F12";
+}
+
+// The usage's lines of --keys, wrapped at 79 columns under the option.
+std::string keysUsage() {
+  const char* goOn =
+      std::find_if(std::begin(kNamedKeys), std::end(kNamedKeys), [](auto& k) { return k.code == kGoOn; })->name;
+  std::istringstream words("keys taken first, separated by blanks: one printable ASCII character, or " +
+                           keyNames() + " (" + goOn + " to F12 only end a wait)");
+  std::string out = "  --keys KEYS  ", line;
+  for (std::string word; words >> word; line += " " + word)
+    if (15 + line.size() + 1 + word.size() > 79) out += line + "\n" + std::string(15, ' '), line.clear();
+  return out + line + "\n";
 }
 
 }  // namespace
@@ -42,7 +50,7 @@ std::vector<int> parseKeys(const std::string& script) {
   static const std::map<std::string, int> named = [] {
     std::map<std::string, int> m;
     for (const NamedKey& k : kNamedKeys) m[k.name] = k.code;
-    for (int n = 1; n <= kFunctionKeys; ++n) m["F" + std::to_string(n)] = kGoOn;
+    for (int n = 1; n <= 12; ++n) m["F" + std::to_string(n)] = kGoOn;
     return m;
   }();
   std::vector<int> keys;
@@ -66,25 +74,6 @@ std::vector<int> parseKeys(const std::string& script) {
 }
 
 namespace {
-
-// The usage's lines of --keys: the named keys, wrapped at 79 columns
-// under the option.
-std::string keysUsage() {
-  const char* goOn = "";
-  for (const NamedKey& k : kNamedKeys)
-    if (k.code == kGoOn && !*goOn) goOn = k.name;
-  std::istringstream words("keys taken first, separated by blanks: one printable ASCII character, or " +
-                           keyNames() + " (" + goOn + " to F" + std::to_string(kFunctionKeys) +
-                           " only end a wait)");
-  std::string out, line;
-  auto endLine = [&] { out += (out.empty() ? "  --keys KEYS   " : std::string(16, ' ')) + line + "\n"; };
-  for (std::string word; words >> word;) {
-    if (!line.empty() && 16 + line.size() + 1 + word.size() > 79) endLine(), line.clear();
-    line += (line.empty() ? "" : " ") + word;
-  }
-  endLine();
-  return out;
-}
 
 // Prints the usage on the standard output; false, said, when it could not
 // be written whole.

@@ -42,7 +42,7 @@ struct Glyph {
 Glyph firstGlyph(const Trace& t, const std::string& firstChar) {
   for (const auto& l : t)
     if (isOp(l, "SYMBOL") && text(l, "text") == firstChar)
-      return {num(l, "x"), num(l, "y"), static_cast<int>(num(l, "colour"))};
+      return {static_cast<float>(num(l, "x")), static_cast<float>(num(l, "y")), static_cast<int>(num(l, "colour"))};
   return {};
 }
 
