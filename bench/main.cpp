@@ -4,7 +4,9 @@
 // start-up to the main menu's first frame in a window and headless, each
 // key's CPU of drawing and of presenting over a tour of every screen, the
 // CPU and the wake-ups of a window left waiting at each kind of key wait,
-// and peak memory.
+// how soon a window waiting for a key takes a key and a stop, and peak
+// memory (at 1920 x 1080 against a bound, at other sizes against the
+// floor's at the same size, whose page alone grows with the screen).
 // The window parts run on a virtual display of the benchmark's own and are
 // skipped, with a message, where none can be started; should that display
 // go away, the benchmark ends with a line that says so (status 3).
@@ -25,6 +27,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -32,6 +36,10 @@
 
 #include "tour/tour.h"
 #include "tools/virtual_display.h"
+// Last: the X headers define macros (None, Bool) that clash with the others.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -43,7 +51,9 @@ constexpr double kStartupRatio = 1.2;      // windowed start-up CPU against the 
 constexpr double kWaitingPercent = 0.2;    // CPU, % of a core, while a window waits for a key
 constexpr double kWakeupsPerSecond = 2.1;  // the run's threads' wake-ups a second meanwhile
 constexpr double kSentPerChanged = 2.0;    // pixels presented per pixel that changed
-constexpr double kWindowMemoryMB = 40;
+constexpr double kWindowMemoryMB = 40;         // at 1920 x 1080
+constexpr double kWindowMemoryRatio = 1.1;      // at other sizes, against the floor's at the same size
+constexpr double kKeyLatencyMs = 150;           // a key or a stop taken by a window waiting for a key
 
 fs::path binDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
@@ -212,6 +222,24 @@ Rates ratesBetween(const Usage& a, const Usage& b, double seconds) {
   return r;
 }
 
+// Whether the process's main thread sleeps in a call.
+bool asleep(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t name = stat.rfind(')');
+  return name != std::string::npos && stat.compare(name, 3, ") S") == 0;
+}
+
+// Waits for `ready` while the run goes on, for at most a minute.
+bool waitFor(const std::function<bool()>& ready, pid_t pid,
+             Clock::duration step = std::chrono::milliseconds(5)) {
+  for (Clock::time_point end = Clock::now() + std::chrono::seconds(60); !ready();) {
+    if (Clock::now() > end || !endedWhy(pid).empty()) return false;
+    std::this_thread::sleep_for(step);
+  }
+  return true;
+}
+
 struct Waiting {
   Rates program, server;
   double maxrssMB = 0;
@@ -219,7 +247,7 @@ struct Waiting {
 };
 
 // A window started with `keys` and left waiting: its CPU and wake-ups and
-// the display server's over `seconds`, after a moment to reach the wait.
+// the display server's over `seconds`, once it has settled in the wait.
 // A run or a server that ends before the interval does is not waiting:
 // the measurement fails.
 Waiting waitingAt(const fs::path& exe, const std::string& keys, pid_t server, double seconds) {
@@ -246,10 +274,19 @@ Waiting waitingAt(const fs::path& exe, const std::string& keys, pid_t server, do
     }
     return why;
   };
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // Settled in its wait: asleep, with less than 5 ms of CPU over the last
+  // half second (its start-up takes a hundred times that).
+  std::vector<double> cpu;
+  bool settled = waitFor(
+      [&] {
+        cpu.push_back(usageOf(pid).cpuSeconds);
+        return cpu.size() > 5 && cpu.back() - cpu[cpu.size() - 6] < 0.005 && asleep(pid);
+      },
+      pid, std::chrono::milliseconds(100));
+  if (!settled) w.failure = "the run did not settle in its wait within a minute";
   Usage a = usageOf(pid), sa = usageOf(server);
   Clock::time_point from = Clock::now();
-  w.failure = check(a, sa, "before the interval");
+  if (w.failure.empty()) w.failure = check(a, sa, "before the interval");
   if (w.failure.empty()) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     Usage b = usageOf(pid), sb = usageOf(server);
@@ -262,6 +299,129 @@ Waiting waitingAt(const fs::path& exe, const std::string& keys, pid_t server, do
   kill(pid, SIGTERM);
   finish(pid, t0, out);
   return w;
+}
+
+// A thread's time on a CPU and time waiting for one, in ns, as the kernel
+// counts them in `schedstat` (a process's: its main thread's); {-1, -1}
+// where it does not say.
+struct Times {
+  long long cpu = -1, queued = -1;
+  long long both() const { return cpu + queued; }
+};
+
+Times timesOf(const std::string& schedstat) {
+  std::ifstream in(schedstat);
+  Times t;
+  in >> t.cpu >> t.queued;
+  return t;
+}
+
+long long realNs() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+}
+
+// The run's main thread and the display server at one moment.
+struct Moment {
+  Moment(pid_t run, pid_t server)
+      : run(timesOf("/proc/" + std::to_string(run) + "/task/" + std::to_string(run) + "/schedstat")),
+        server(timesOf("/proc/" + std::to_string(server) + "/schedstat")),
+        clock(realNs()) {}
+  Times run, server;
+  long long clock;
+};
+
+// The time the run was blocked from `from` until `endNs` (by the real
+// clock), in ms: the clock's time less the run's time on a CPU and waiting
+// for one, and less the display server's waiting for a CPU, which the run
+// waits on. A busy machine does not stretch it.
+double blockedMs(const Moment& from, const Moment& to, long long endNs) {
+  long long wall = endNs - from.clock, run = to.run.both() - from.run.both();
+  long long server = std::clamp(to.server.queued - from.server.queued, 0LL, std::max(0LL, wall - run));
+  return static_cast<double>(wall - run - server) / 1e6;
+}
+
+struct Latency {
+  double keyMs = -1, stopMs = -1;
+  std::string failure;  // why nothing was measured; "" when it was
+};
+
+// A window waiting for a key takes a key typed into it, and a stop, at
+// once: the time its main thread spent blocked (neither on a CPU nor
+// waiting for one) from the two keys typed to the second one's shot
+// seen, and from SIGTERM to its end.
+Latency keyLatency(const fs::path& exe, const VirtualDisplay& display) {
+  Latency l;
+  fs::path shots = fs::temp_directory_path() / ("lesson_bench_shots_" + std::to_string(getpid()));
+  fs::remove_all(shots);
+  std::string out = outFile();
+  pid_t pid = spawn({exe.string(), "--keys", "1 Enter", "--shots", shots.string()}, out, false);
+  ::Display* dpy = nullptr;
+  auto shot = [&](int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "shot-%04d.png", n);
+    return shots / name;
+  };
+  auto fail = [&](const std::string& why) {
+    l.failure = why;
+    if (dpy) XCloseDisplay(dpy);
+    kill(pid, SIGTERM);
+    finish(pid, Clock::now(), out);
+    fs::remove_all(shots);
+    return l;
+  };
+  if (pid <= 0) return fail("the program could not be started");
+  if (!waitFor([&] { return fs::exists(shot(2)); }, pid)) return fail("the window never took its first keys");
+  if (Moment(pid, display.pid()).run.cpu < 0) return fail("the kernel does not count a thread's time here");
+  dpy = XOpenDisplay(display.name().c_str());
+  if (!dpy) return fail("the display could not be opened");
+  ::Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
+  unsigned n = 0;
+  XQueryTree(dpy, root, &root, &parent, &children, &n);
+  if (n != 1) {
+    if (children) XFree(children);
+    return fail("not one window on the display");
+  }
+  XSetInputFocus(dpy, children[0], RevertToParent, CurrentTime);
+  XFree(children);
+  XSync(dpy, False);
+  if (!waitFor([&] { return asleep(pid); }, pid)) return fail("the run never slept in its wait");
+  // Two keys typed one after the other, as a keyboard types them: the
+  // second comes while the run draws the first.
+  KeyCode space = XKeysymToKeycode(dpy, XK_space);
+  Moment typed(pid, display.pid());
+  for (int key = 0; key < 2; ++key) {
+    XTestFakeKeyEvent(dpy, space, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, space, False, CurrentTime);
+  }
+  XSync(dpy, False);
+  // Looked for at each millisecond: the figure runs to the look that sees
+  // the shot, and so is at most a millisecond or so more than the run's.
+  if (!waitFor([&] { return fs::exists(shot(4)); }, pid, std::chrono::milliseconds(1)))
+    return fail("the typed keys were not taken");
+  Moment seen(pid, display.pid());
+  l.keyMs = blockedMs(typed, seen, seen.clock);
+  XCloseDisplay(dpy);
+  dpy = nullptr;
+  // The stop comes while the run sleeps in its wait.
+  if (!waitFor([&] { return asleep(pid); }, pid)) return fail("the run never slept in its wait again");
+  Moment stopped(pid, display.pid());
+  kill(pid, SIGTERM);
+  siginfo_t info{};
+  waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+  // An ended run's thread keeps its counts until it is collected. Its end
+  // is known by this benchmark's clock only, when the wait for it returns:
+  // the figure is at most that much more than the run's.
+  Moment ended(pid, display.pid());
+  finish(pid, Clock::now(), out);
+  fs::remove_all(shots);
+  if (ended.run.cpu < 0) {
+    l.failure = "the ended run's times could not be read";
+    return l;
+  }
+  l.stopMs = blockedMs(stopped, ended, ended.clock);
+  return l;
 }
 
 // The benchmark cannot go on: its virtual display is gone.
@@ -394,10 +554,15 @@ int bench(int argc, char** argv) {
       row("start-up window, wall", shown.wallMs, floorWindow.wallMs, "ms", "");
       row("start-up window, CPU", shown.cpuMs, floorWindow.cpuMs, "ms",
           "<= " + std::to_string(kStartupRatio).substr(0, 3) + " x floor: " + verdict(met));
-      met = shown.maxrssMB < kWindowMemoryMB;
+      // A page alone grows with the screen: at other sizes than the usual
+      // one the floor's page is the measure.
+      bool usual = width == 1920 && height == 1080;
+      met = usual ? shown.maxrssMB < kWindowMemoryMB : shown.maxrssMB <= kWindowMemoryRatio * floorWindow.maxrssMB;
       allMet &= met;
       row("peak memory window", shown.maxrssMB, floorWindow.maxrssMB, "MB",
-          "< " + std::to_string(static_cast<int>(kWindowMemoryMB)) + " MB: " + verdict(met));
+          (usual ? "< " + std::to_string(static_cast<int>(kWindowMemoryMB)) + " MB: "
+                 : "<= " + std::to_string(kWindowMemoryRatio).substr(0, 3) + " x floor: ") +
+              verdict(met));
     }
 
     rt::Options options;
@@ -422,6 +587,19 @@ int bench(int argc, char** argv) {
                   " whole pages %.1f\n",
                   sent, changed, ratio, kSentPerChanged, verdict(met),
                   static_cast<double>(sent) / (static_cast<double>(width) * height));
+
+      requireDisplay(*display);
+      Latency latency = keyLatency(exe, *display);
+      if (!latency.failure.empty()) {
+        allMet = false;
+        std::printf("    key and stop latency not measured: %s: MISSED\n", latency.failure.c_str());
+      } else {
+        bool keyMet = latency.keyMs < kKeyLatencyMs, stopMet = latency.stopMs < kKeyLatencyMs;
+        allMet &= keyMet && stopMet;
+        std::printf("    a window waiting for a key, blocked until: a key is taken %.1f ms (target < %.0f: %s);"
+                    " a stop ends it %.1f ms (target < %.0f: %s)\n",
+                    latency.keyMs, kKeyLatencyMs, verdict(keyMet), latency.stopMs, kKeyLatencyMs, verdict(stopMet));
+      }
 
       rusage self{};
       getrusage(RUSAGE_SELF, &self);

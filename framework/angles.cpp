@@ -6,10 +6,8 @@
 #include "framework/figure_math.h"
 #include "framework/framework.h"
 
-// The angle at Z0 from ray Z0Z1 to ray Z0Z2: arc ends HH1, HH2 (fractions
-// of a turn), directions HH3, HH4 (radians), and HH5 the bisector of the
-// side swept anticlockwise from the first ray to the second; ITI = -1
-// exchanges the rays. HHP keeps the direction of Z0Z2.
+// The marked side is the one swept anticlockwise from the first ray to the
+// second; HH5 bisects it.
 void Framework::AngleRays() {
   PI = figure::kPi;
   HHP = figure::rayDirection(ZX1 - ZX0, ZY1 - ZY0, PI);
@@ -27,9 +25,8 @@ void Framework::AngleRays() {
   CHECK();
 }
 
-// HONSU arcs in CCC3 at radii NAGASA - 8, NAGASA - 16, ..., or for HONSU
-// 0 or below one sector of radius NAGASA bordered in CCC2 and filled in
-// CCC3; then the label AAA$ on the bisector at the distance NAGASA.
+// Arcs at radii NAGASA - 8, NAGASA - 16, ...; for HONSU 0 or below one
+// sector of radius NAGASA, bordered in CCC2.
 void Framework::AngleMark() {
   AngleRays();
   if (HONSU > 6) HONSU = 1;
@@ -49,8 +46,6 @@ void Framework::AngleMark() {
   AAA_S = "";
 }
 
-// The right-angle square: the open polyline Z3, Z5, Z4 whose sides along
-// the rays are NAGASA long, in CCC2 at the current pen width.
 void Framework::RightAngleMark() {
   AngleRays();
   ZX3 = ZX0 + NAGASA * std::cos(HH3);
@@ -63,9 +58,9 @@ void Framework::RightAngleMark() {
   CONNECT({{ZX3, ZY3}, {ZX5, ZY5}, {ZX4, ZY4}}, figure::ink(CCC2));
 }
 
-// The label AAA$ set beyond the point NAGASA from Z0 on the bisector of
-// the marked side, pushed away from the vertex by half its box, shifted by
-// (AAAX, AAAY); drawn small when MU_DO = 1. The one-shot inputs go back.
+// Set beyond the point NAGASA from Z0 on the bisector, pushed away from the
+// vertex by half its box, shifted by (AAAX, AAAY); drawn small when MU_DO =
+// 1.
 void Framework::AngleLabel() {
   A_S = AAA_S;
   MeasureText();
@@ -86,7 +81,6 @@ void Framework::AngleLabel() {
   MU_DO = 0;
 }
 
-// HHP: the direction of ray Z0Z1 in radians; HH the same in degrees.
 void Framework::RayDirection() {
   PI = figure::kPi;
   HHP = figure::rayDirection(ZX1 - ZX0, ZY1 - ZY0, PI);
@@ -94,8 +88,6 @@ void Framework::RayDirection() {
   CHECK();
 }
 
-// The marked angle of AngleRays in degrees: HH, and KAKUDO$ with at most
-// one decimal.
 void Framework::MeasureAngle() {
   AngleRays();
   if (HH4 < HH3) HH4 = HH4 + 2 * PI;
@@ -108,7 +100,6 @@ void Framework::MeasureAngle() {
   KAKUDO_S = A_S;
 }
 
-// Drops every "^", "ﾝ", "ﾀ" and "=" from A$.
 void Framework::StripMarkup() {
   for (const char* mark : {"^", "ﾝ", "ﾀ", "="}) {
     while ((TA1 = static_cast<float>(KINSTR(A_S, mark))) > 0) {
@@ -148,10 +139,9 @@ void figure::layOutHalfEllipse(Framework& f) {
   f.H = f.HHP;
 }
 
-// A dotted half-ellipse TAKASA high over the segment Z0Z1, right of the
-// walk from Z0 to Z1 for HOUKOU > 0, else left; NAKA > 0 draws only its
-// first NAKA degrees; dots HABA degrees apart, in CCC2. The label AAA$
-// stands against the middle M of the arc. Leaves Z0 = M, Z1 = A, Z2 = B.
+// Right of the walk from Z0 to Z1 for HOUKOU > 0, else left; NAKA > 0 draws
+// only its first NAKA degrees; dots HABA degrees apart. The label stands
+// against the middle M of the arc: Z0 = M, Z1 = A, Z2 = B afterwards.
 void Framework::ArcOverSegment() {
   if (TAKASA > 0 && TAKASA < 16) TAKASA = TAKASA * 16;
   else if (TAKASA < 0) TAKASA = std::fabs(TAKASA);

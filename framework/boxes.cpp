@@ -4,11 +4,9 @@
 
 #include "framework/framework.h"
 
-// LLT = the advance DrawText gives A$ in the current fraction mode. The text
-// is laid out at (0, 1800) with every state change of a real drawing, but
-// nothing reaches the page. Puts back the caller's X, Y and A$; it runs
-// inside itself when a measured text holds a fraction, so each call keeps
-// its own caller's values.
+// Laid out at (0, 1800) with every state change of a real drawing, nothing
+// reaching the page. It runs inside itself when a measured text holds a
+// fraction, so each call keeps its own caller's values.
 void Framework::MeasureText() {
   const float callerX = X, callerY = Y;
   const std::string callerA = A_S;
@@ -45,9 +43,6 @@ static void drawBoxText(Framework& f, float top) {
   f.DrawText();
 }
 
-// A filled box whose top-left is the pen, the text centred in it on a
-// 44-pixel line (50 with a stacked fraction). X comes back at the box's
-// right edge, Y as it was.
 void Framework::TextInBox() {
   X1 = X;
   Y1 = Y;
@@ -61,9 +56,8 @@ void Framework::TextInBox() {
   Y = Y1;
 }
 
-// The answer box: TATE high, centred on the 44-pixel text line that begins
-// at Y, the text centred across it on the line's top. The box depends only
-// on X, Y, HABA and TATE, so an answer covers its placeholder exactly.
+// The box depends only on X, Y, HABA and TATE, so an answer covers its
+// placeholder exactly.
 void Framework::BoxAroundText() {
   X1 = X;
   Y1 = Y;
@@ -76,8 +70,6 @@ void Framework::BoxAroundText() {
   Y = Y1;
 }
 
-// Two centred lines A1$ and A2$ in one box that hangs from the pen; an empty
-// second line leaves the first one lower, in the middle.
 void Framework::TwoLineTextBox() {
   X1 = X;
   Y1 = Y;

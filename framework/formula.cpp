@@ -18,10 +18,8 @@ const std::string kGothic = "ゴシック";
 
 }  // namespace
 
-// Draws AA$ from the pen (X, Y) in CCC1 and consumes it. Fractions "ﾀ...ﾀ",
-// the tall radical "#" and the raise mark "^" are taken here; every other
-// character goes to DrawFormulaChars. X comes back after the text, Y and the
-// pen width as they were.
+// Fractions, the tall radical "#" and the raise mark "^" are taken here;
+// every other character goes to DrawFormulaChars.
 void Framework::DrawText() {
   while (TakeTextChar()) {
     if (A_S == "ﾀ") {
@@ -51,12 +49,10 @@ void Framework::DrawText() {
   }
 }
 
-// Draws AA$ from the pen (X, Y) in CCC1 and consumes it, letter for letter:
-// every character an ordinary glyph of the Gothic face, none of DrawText's
-// notation ("ﾀ", "#", "^", the script "l", the italic letters, "%" as "°"
-// ...). A radical left open by an earlier text still overlines it. X comes
-// back after the text, Y and the pen width as they were; the scratch
-// variables are left as DrawText leaves them after a text without notation.
+// None of DrawText's notation ("ﾀ", "#", "^", the script "l", the italic
+// letters, "%" as "°" ...). A radical left open by an earlier text still
+// overlines it; the scratch variables are left as DrawText leaves them after
+// a text without notation.
 void Framework::DrawLiteralText() {
   // Each character is a glyph run of its own, as DrawText hands it over.
   while (TakeTextChar()) {
@@ -71,9 +67,6 @@ void Framework::DrawLiteralText() {
   }
 }
 
-// Takes the first character of AA$ into A$, with DR the pen width and LEM
-// the length before the take. When AA$ is spent it sets the pen width back
-// to DR and returns false.
 bool Framework::TakeTextChar() {
   DR = GETDRAWWIDTH();
   LEM = static_cast<float>(KLEN(AA_S));
@@ -86,8 +79,6 @@ bool Framework::TakeTextChar() {
   return true;
 }
 
-// Starts a glyph run over A$ at the pen: TX, TY the pen, DR its width, R$
-// the characters and NAG their count, in "ゴシック" 16, bold, upright.
 void Framework::BeginGlyphRun() {
   TX = X;
   TY = Y;
@@ -100,7 +91,6 @@ void Framework::BeginGlyphRun() {
   SETFONTITALIC(0);
 }
 
-// Ends a glyph run: the pen at TX, TY, bold off and the pen width DR.
 void Framework::EndGlyphRun() {
   X = TX;
   Y = TY;
@@ -108,22 +98,17 @@ void Framework::EndGlyphRun() {
   SETDRAWWIDTH(DR);
 }
 
-// One glyph B$ of the current font at an offset from the pen (TX, TY) in
-// CCC1, then the advance. An empty character draws nothing but still
-// advances.
 void Framework::Glyph(float dx, float dy, float mh, float mv, float advance) {
   if (!B_S.empty()) SYMBOL(TX + dx, TY + dy, B_S, mh, mv, static_cast<int>(CCC1));
   TX = TX + advance;
 }
 
-// A glyph of the Gothic face at another size; the run's size 16 after it.
 void Framework::SizedGlyph(float size, float dx, float dy, float mh, float mv, float advance) {
   SETFONTSIZE(size);
   Glyph(dx, dy, mh, mv, advance);
   SETFONTSIZE(16);
 }
 
-// An ordinary glyph of the Gothic face, by its byte length TA2 and mode.
 void Framework::OrdinaryGlyph(bool fraction) {
   if (TA2 == 2 && fraction)
     SizedGlyph(11, 0, 0, 3, 3, 38);
@@ -135,9 +120,7 @@ void Framework::OrdinaryGlyph(bool fraction) {
     Glyph(0, 0, 3, 3, 27);
 }
 
-// The open radical's overline runs from TXM to the new pen; the tall
-// radical's is drawn over a fraction by DrawFraction itself. Without an
-// overline TXM follows the pen.
+// The tall radical's overline is drawn over a fraction by DrawFraction itself.
 void Framework::OverlinePiece(bool fraction) {
   float above = HROOT == 1 ? 4 : HROOT == 11 ? 6 : HROOT == 22 && !fraction ? 14 : 0;
   if (above == 0) {
@@ -148,10 +131,7 @@ void Framework::OverlinePiece(bool fraction) {
   LINE(TXM, TY - above, TX, TY - above, static_cast<int>(CCC1));
 }
 
-// Draws the characters of A$ from the pen (X, Y) in CCC1, each by the first
-// matching case below, in fraction mode when BUN = 1. Returns X after the
-// last advance; leaves "ゴシック" 16, bold and italic off, and the pen width
-// of the entry.
+// Each character by the first matching case below.
 void Framework::DrawFormulaChars() {
   const int colour = static_cast<int>(CCC1);
   BeginGlyphRun();
@@ -265,10 +245,7 @@ void Framework::DrawFormulaChars() {
   EndGlyphRun();
 }
 
-// Draws the fraction A$ (numerator "/" denominator) stacked at the pen: both
-// parts measured and drawn in fraction mode and centred on a bar as long as
-// the wider one. Returns X at the bar's right end; Y, the pen width and
-// BUN = 0 as they were.
+// Both parts are measured and drawn in fraction mode.
 void Framework::DrawFraction() {
   XT = X;
   YT = Y;

@@ -11,7 +11,6 @@ namespace {
 constexpr int kEuclidPassLimit = 1000;
 }  // namespace
 
-// Greatest common divisor X3 and least common multiple X4 of DS and DB.
 void Framework::GcdLcm() {
   X1 = DS;
   X2 = DB;
@@ -33,9 +32,7 @@ static std::string NumberText(Framework& f, float v) {
   return f.A_S;
 }
 
-// Reduces DS/DB to lowest terms (sign on the numerator), classifies the
-// result in YAK and builds the texts of the given fraction, the result and
-// the worked line.
+// The sign goes on the numerator.
 void Framework::ReduceFraction() {
   DB1 = DB;
   DS1 = DS;
@@ -105,9 +102,7 @@ void Framework::ReduceFraction() {
   TKAI2_S = A_S;
 }
 
-// Brings DSM1/DBM1 and DSM2/DBM2 to their least common denominator DB and
-// builds the texts of the two expanded fractions and of their sum (not
-// reduced). A zero sum is written without a minus sign.
+// A zero sum is written without a minus sign.
 void Framework::AddFractions() {
   if (DBM1 * DSM1 < 0) {
     DSM1 = -std::fabs(DSM1);
@@ -163,8 +158,6 @@ void Framework::AddFractions() {
   B4_S = over(B2_S);
 }
 
-// The texts of T(1..80) and F(1..40), without blanks, into T$() and F$().
-// Index 0 of each array is neither read nor written.
 void Framework::NumbersToTexts() {
   for (I = 1; I <= 80; I = I + 1) {
     T_SA(I) = STR(T_A(I));

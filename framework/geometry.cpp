@@ -6,8 +6,6 @@
 #include "framework/figure_math.h"
 #include "framework/framework.h"
 
-// E: the foot of the perpendicular from C onto the line AB; a disc of
-// radius 2 in the page colour is painted on it.
 void Framework::FootOfPerpendicular() {
   if (BX == AX) {
     EX = AX;
@@ -50,9 +48,7 @@ bool slopeFormOf(ProgramState& s, float px, float py, float qx, float qy, float&
 
 }  // namespace
 
-// (AX2, AY2): where the line AB crosses the line CD. A horizontal line
-// has slope 0; a vertical one slope 1000 and its x in AX2. Lines of equal
-// slope give no point: the routine returns at once.
+// A horizontal line has slope 0; a vertical one slope 1000 and its x in AX2.
 void Framework::LineIntersection() {
   // A vertical line is told from a slanted one of slope 1000 by its ends.
   bool abVertical = slopeFormOf(*this, AX, AY, BX, BY, A1, B1);
@@ -70,19 +66,14 @@ void Framework::LineIntersection() {
   CHECK();
 }
 
-// (ZX, ZY): the point at KAKUDO degrees of the half-ellipse TAKASA high
-// over Z0Z1 (0 at Z1, 90 TAKASA to the left of the walk from Z0 to Z1, 180
-// at Z0). Z0Z1 of length 0 is the runtime error "division by zero".
+// 0 degrees at Z1, 90 TAKASA to the left of the walk from Z0 to Z1, 180 at Z0.
 void Framework::PointOnArc() {
   figure::layOutHalfEllipse(*this);
   float height = figure::divide(TAKASA, RR) * RR;
   figure::pointOnHalfEllipse(*this, KAKUDO, height);
 }
 
-// An arrow from (ZX, ZY) to Z0 with an open head NAGASA long at its tip, in
-// CCC2: unless MUKI = -1 the two ends are exchanged first, so the head
-// goes to (ZX, ZY); YA = 2 adds a head at the other end. Equal ends are the
-// runtime error "division by zero" once the shaft is drawn.
+// Equal ends are the runtime error "division by zero" once the shaft is drawn.
 void Framework::Arrow() {
   if (MUKI != -1) {
     std::swap(ZX0, ZX);

@@ -2,11 +2,9 @@
 #include "framework/figure_math.h"
 #include "framework/framework.h"
 
-// The frame from its top-left corner (GGX, GGY), YOKO columns, TATE rows
-// and SIZE pixels a step; the origin of grid units is its bottom-left
-// corner. Unless CCC2 is the page colour the grid is drawn as graph paper:
+// The origin of grid units is the frame's bottom-left corner. Graph paper:
 // thin lines in CCC2, every fifth line from the left and from the bottom
-// heavy in colour 14 (left in CCC3).
+// heavy in CCC3.
 void Framework::GridFrame() {
   DR = GETDRAWWIDTH();
   PI = figure::kPi;
@@ -35,11 +33,9 @@ void Framework::GridFrame() {
   SETDRAWWIDTH(DR);
 }
 
-// The edges of the polygon G(1..KAKU) in CCC2 at pen width SIZE1, the
-// closing edge last; then the vertex labels: AAA$ = "1" names them from
-// X$(), any other non-empty AAA$ letters them from its first character.
-// Without labels the pen width is set back; with labels it stays SIZE1,
-// since the label texts leave their own start width in DR.
+// The closing edge is drawn last. Without labels the pen width is set back;
+// with labels it stays SIZE1, since the label texts leave their own start
+// width in DR.
 void Framework::Polygon() {
   DR = GETDRAWWIDTH();
   if (KAKU >= 1) {

@@ -1,8 +1,6 @@
 // Formula page layouts: a left curly brace and a column calculation.
 #include "framework/framework.h"
 
-// A left curly brace in CCC1, HABA high, in the box whose top-left is
-// (X, Y): tips at X + 35, stem at X + 23, point at X + 8 halfway down.
 void Framework::CurlyBrace() {
   DR = GETDRAWWIDTH();
   X1 = X + 35;
@@ -22,9 +20,6 @@ void Framework::CurlyBrace() {
   SETDRAWWIDTH(DR);
 }
 
-// A1$ over A2$, both from X + 54, the operator ENZAN$ and ")" in front of
-// the second line, and a rule TAKASA below it under both. The text cursor
-// continues on the second line (YI1) after the rule's right end (XI2).
 void Framework::ColumnLayout() {
   X1 = X;
   Y1 = Y;

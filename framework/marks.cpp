@@ -3,9 +3,8 @@
 #include "framework/figure_math.h"
 #include "framework/framework.h"
 
-// HONSU open arrowheads on AB, 16 pixels apart, the first tip 16 pixels
-// beyond the point that divides AB in the ratio A:B, all pointing from A
-// to B; each head NAGASA long and NAGASA wide, in CCC2.
+// 16 pixels apart, the first tip 16 pixels beyond the point that divides AB
+// in the ratio A:B; each head NAGASA long and NAGASA wide.
 void Framework::ParallelMarks() {
   figure::segmentDirection(*this, AX, AY, BX, BY);
   BX1 = AX + figure::divide(CX * A, A + B);
@@ -27,9 +26,9 @@ void Framework::ParallelMarks() {
   }
 }
 
-// HONSU ticks across AB (one when HONSU is 0), 2 NAGASA long, AIDA apart,
-// the first AIDA beyond the midpoint moved ITI pixels towards B, in CCC2.
-// AIDA is left grown to (ticks + 1) times the spacing.
+// One tick when HONSU is 0; each 2 NAGASA long, AIDA apart, the first AIDA
+// beyond the midpoint moved ITI pixels towards B. AIDA is left grown to
+// (ticks + 1) times the spacing.
 void Framework::EqualLengthTicks() {
   if (AIDA == 0 || AIDA > 30) AIDA = 8;
   figure::segmentDirection(*this, AX, AY, BX, BY);

@@ -4,9 +4,7 @@
 // going round the menus never deepens the call stack.
 #include "framework/framework.h"
 
-// Draws the menu, reads a number and opens its chapter; when the chapter
-// returns, the menu is drawn again. An empty item or a number out of range
-// draws the menu again at once; the last item ends the program.
+// An empty item or a number out of range draws the menu again at once.
 void Framework::MainMenu() {
   const float items = static_cast<float>(mainMenuTable.size());
   for (;;) {
@@ -41,13 +39,9 @@ void Framework::MainMenu() {
   }
 }
 
-// An item without a chapter: back to the main menu, which draws itself
-// again.
 void Framework::EmptyChapterStub() {}
 
-// The sub-menu loop of a chapter: items 1 to N - 1 run their screens, each
-// of which returns here; item N returns to the main menu. A number out of
-// range shows the item line again over the page as it stands.
+// A number out of range shows the item line again over the page as it stands.
 void Framework::ChapterMenu(const std::string& subMenuLine, const std::vector<LessonScreenFn>& screens) {
   const float items = static_cast<float>(screens.size() + 1);
   for (;;) {

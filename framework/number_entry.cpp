@@ -8,8 +8,6 @@ namespace {
 constexpr float kDotRadius = 4;
 }  // namespace
 
-// Label "入力", the key loop, then the whole field erased. Leaves the
-// confirmed text in AINP$.
 void Framework::InputNumberText() {
   XX = KAIX;
   YY = KAIY;
@@ -24,9 +22,8 @@ void Framework::InputNumberText() {
 }
 
 // One pass per poll: the dot is drawn before each poll and erased after a
-// poll that finds nothing. Backspace, code 12, or any key once the field
-// holds ten characters clears the field; Enter confirms; "-" to "9" are
-// echoed and kept; every other key is ignored.
+// poll that finds nothing. "-" to "9" are echoed and kept; every other key
+// is ignored.
 void Framework::InputKeyLoop() {
   for (;;) {
     CIRCLE(XX + 8, YY + 8, kDotRadius, 5, 0, 0, true, 5);
@@ -61,9 +58,6 @@ void Framework::InputKeyLoop() {
   }
 }
 
-// AINP = the value of AINP$, the part before its first "/" divided by the
-// part after it. An empty or zero denominator makes an invalid entry of
-// value 0, which every prompt's caller refuses.
 void Framework::ParseInputNumber() {
   LEM = static_cast<float>(KLEN(AINP_S));
   N = static_cast<float>(KINSTR(1, AINP_S, "/"));

@@ -5,10 +5,9 @@
 #include "framework/counted_loop.h"
 #include "framework/framework.h"
 
-// √R1B = R1A·√R1B, square factors taken out with 2..200 as their roots,
-// and the texts of the root in the formula markup ("!" opens a radical,
-// "ﾝ" closes its overline). A radicand below 1 gives empty texts at once:
-// its remainders would all be 0 and the search would never end.
+// Square factors are tried with 2..200 as their roots; "!" opens a radical,
+// "ﾝ" closes its overline. A radicand below 1 gives empty texts at once: its
+// remainders would all be 0 and the search would never end.
 void Framework::SimplifySquareRoot() {
   R1A = 1;
   R1I = 2;
@@ -45,11 +44,8 @@ void Framework::SimplifySquareRoot() {
   }
 }
 
-// The prime factors of |SOSU| among the first nine primes, with their
-// exponents, in rows 1..Q of G(); the cofactor left over in row 10. A
-// number that the remainder makes 0 (|SOSU| below one half) has no
-// factors: it goes straight to the end step with Q = 0, since dividing it
-// would never end.
+// A number that the remainder makes 0 (|SOSU| below one half) goes straight
+// to the end step with Q = 0, since dividing it would never end.
 void Framework::PrimeFactors() {
   for (TJ = 1; TJ <= 10; TJ = TJ + 1) {
     G_A(TJ, 1) = 0;
@@ -83,9 +79,6 @@ void Framework::PrimeFactors() {
   }
 }
 
-// Every divisor X(k) of |DY| in increasing order with its cofactor Y(k),
-// P of them; KOSUU pairs. More than 40 divisors leave the point table:
-// "subscript out of range".
 void Framework::ListDivisors() {
   DY = std::fabs(DY);
   P = 0;
@@ -109,7 +102,6 @@ std::string SignOf(const std::string& text) {
 }
 }  // namespace
 
-// "-5" -> "+5", "+5" -> "-5", "5" -> "-5"; "" stays "".
 void Framework::NegateSignText() {
   LE = static_cast<float>(KLEN(A_S));
   if (LE == 0) return;
@@ -123,19 +115,16 @@ void Framework::NegateSignText() {
   }
 }
 
-// "+5" -> "5"; everything else unchanged.
 void Framework::StripPlusSign() {
   LE = static_cast<float>(KLEN(A_S));
   if (SignOf(A_S) == "+") A_S = KRIGHT(A_S, LE - 1);
 }
 
-// "+5" and "-5" -> "5"; everything else unchanged.
 void Framework::StripSign() {
   LE = static_cast<float>(KLEN(A_S));
   if (!SignOf(A_S).empty()) A_S = KRIGHT(A_S, LE - 1);
 }
 
-// Any half-width "-" in A$ puts the whole text in parentheses.
 void Framework::ParenthesizeNegative() {
   TA1 = static_cast<float>(INSTR(A_S, "-"));
   if (TA1 > 0) A_S = "(" + A_S + ")";

@@ -16,8 +16,6 @@ const char* const kOtherValues =
 
 }  // namespace
 
-// Draws AA$ from the pen, one character at a time; a "^" only sets JYOU.
-// Leaves X after the text and AA$ empty.
 void Framework::DrawPlainText() {
   for (;;) {
     LEM = static_cast<float>(KLEN(AA_S));
@@ -33,10 +31,9 @@ void Framework::DrawPlainText() {
   }
 }
 
-// Draws the characters of A$ (half-width blanks dropped) from (X, Y) and
-// leaves the pen end in XT. The loop body runs once even for an empty A$,
-// which so takes one empty cell. A "．" is tucked 4 pixels left of the pen
-// and takes no cell; a character still one byte long sits 4 pixels higher.
+// The loop body runs once even for an empty A$, which so takes one empty
+// cell. A "．" is tucked 4 pixels left of the pen and takes no cell; a
+// character still one byte long sits 4 pixels higher.
 void Framework::DrawPlainChars() {
   StripSpaces();
   LE = static_cast<float>(KLEN(A_S));
@@ -63,8 +60,6 @@ void Framework::DrawPlainChars() {
   } while (I <= LE);
 }
 
-// Converts the one character in B$ through both tables; N1 and N are its
-// places in them (0 when absent).
 void Framework::ToFullWidthChar() {
   HENK1_S = kUpperKeys;
   HENK2_S = kUpperValues;
@@ -76,7 +71,6 @@ void Framework::ToFullWidthChar() {
   if (N != 0) B_S = KMID(HENK3_S, N, 1);
 }
 
-// Drops every half-width blank from A$; a full-width blank stays.
 void Framework::StripSpaces() {
   X9_S = "";
   KB8 = static_cast<float>(LEN(A_S));
@@ -88,7 +82,6 @@ void Framework::StripSpaces() {
   A_S = X9_S;
 }
 
-// The start-up seeding once more: hours + minutes + seconds of the clock.
 void Framework::ReseedRandom() {
   std::string now = rt.TIME();
   A = VAL(LEFT(now, 2)) + VAL(MID(now, 4, 2)) + VAL(RIGHT(now, 2));

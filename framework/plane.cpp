@@ -22,9 +22,6 @@ void SlopeArrow(Framework& f, float x0, float y0, float x, float y, float colour
 }
 }  // namespace
 
-// The run arrow from the left point and the rise arrow up (or down) to the
-// right point, their sizes in grid steps in X$ and Y$, and the labels that
-// HYOUJI$ switches on ("y" in the first place: run, in the second: rise).
 void Framework::SlopeTriangle() {
   if (GX3 > GX4) {
     std::swap(GX3, GX4);
@@ -50,7 +47,6 @@ void Framework::SlopeTriangle() {
   if (MID(HYOUJI_S, 2, 1) == "y") SlopeRiseLabel();
 }
 
-// X$ beside the run arrow, on the side the rise arrow goes to.
 void Framework::SlopeRunLabel() {
   Y = GY3 > GY4 ? GY3 - 44 : GY3;
   CCC1 = 7;
@@ -59,7 +55,6 @@ void Framework::SlopeRunLabel() {
   DrawText();
 }
 
-// Y$ right of the rise arrow, its top 16 pixels above the arrow's middle.
 void Framework::SlopeRiseLabel() {
   CCC1 = 3;
   X = GX4;
@@ -68,8 +63,6 @@ void Framework::SlopeRiseLabel() {
   DrawText();
 }
 
-// The point (X1, Y1) of line AB at the given x or y of C; the coordinate
-// to be found is marked by a negative value.
 void Framework::AxisLineHit() {
   if (BX == AX) {
     X1 = AX;
@@ -141,12 +134,10 @@ float GraphValue(Framework& f, float x) {
 }
 }  // namespace
 
-// The plane over AA1..AA2 across and BB1..BB2 up (in values, BAIX and
-// BAIY a step), its top-left at (GGX, GGY): thin lines every step, thick
-// lines with their numbers every fifth, the axes and "x", "0", "y".
-// The frame spans exactly the given ranges: its left edge lies at AA1 and
-// its bottom at BB1, also when a range does not hold 0 (the origin, and so
-// the axes, then lie outside the frame).
+// Thin lines every step, thick lines with their numbers every fifth, the
+// axes and "x", "0", "y". The frame spans exactly the given ranges: its left
+// edge lies at AA1 and its bottom at BB1, also when a range does not hold 0
+// (the origin, and so the axes, then lie outside the frame).
 void Framework::CoordinatePlane() {
   DR = GETDRAWWIDTH();
   BAIX = BAIX == 0 ? 1 : std::fabs(BAIX);
@@ -228,11 +219,9 @@ void Framework::CoordinatePlane() {
   NASI = 0;
 }
 
-// The values that the thick lines of the plane stand for under its scale,
-// 4 pixels below the plane's own numbers; a value that is not whole gets
-// one decimal, its point drawn apart. The sign is kept apart from the
-// digits and the tenths of the magnitude are rounded, so -2.5 reads
-// "-2.5" and 0.7·5 reads "3.5".
+// A value that is not whole gets one decimal, its point drawn apart. The
+// sign is kept apart from the digits and the tenths of the magnitude are
+// rounded, so -2.5 reads "-2.5" and 0.7·5 reads "3.5".
 void Framework::ScaledAxisLabels() {
   SETFONTSIZE(SIZE1);
   CountedLoop(II, AA1, AA2, [this] {
@@ -280,8 +269,6 @@ void PlotLabel(Framework& f, float x, float y) {
 }
 }  // namespace
 
-// A disc of radius R at the plane's point (XG, YG) and the label AAA$ 20
-// pixels left of and 40 above it.
 void Framework::PlotPoint() {
   if (BAIX == 0) BAIX = 1;
   if (BAIY == 0) BAIY = 1;
@@ -291,9 +278,6 @@ void Framework::PlotPoint() {
   PlotLabel(*this, GX - 20, GY - 40);
 }
 
-// The graph of kind IROIRO (1 y = a/x, 2 y = a·x², 3 y = a·x + b, 4 the
-// line a·x + b·y = c) over x from AA1 to AA2, and its label AAA$ where it
-// ends.
 void Framework::GraphFunction() {
   const float widthAtCall = GETDRAWWIDTH();
   if (BAIX == 0) BAIX = 1;
@@ -314,9 +298,6 @@ void Framework::GraphFunction() {
   SETDRAWWIDTH(widthAtCall);
 }
 
-// 5001 dots of radius 1 from x = AA1 on in steps of (AA2 - AA1)/5000, cut
-// off at the plane's top and bottom; the pen at the last dot drawn. Every
-// kind but 3 steps over x = 0.
 void Framework::PlotCurve() {
   X1 = AA1;
   HABA = 5000;
@@ -342,8 +323,6 @@ void Framework::PlotCurve() {
   CHECK();
 }
 
-// The vertical line x = CC from y = BB1 to BB2, 5 pixels wide; the pen 10
-// pixels right of its end at BB2.
 void Framework::PlotVerticalLine() {
   SETDRAWWIDTH(5);
   LINE(GX0 + SIZE * CC / BAIX, GY0 - SIZE * BB1 / BAIY, GX0 + SIZE * CC / BAIX,

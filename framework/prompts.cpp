@@ -28,19 +28,13 @@ void keyWaitInFrame(Framework& f, float x1, float x2, float textX, float eraseX,
 
 }  // namespace
 
-// The step pause: a framed "何かキーを押して下さい。" until any key comes;
-// its eraser leaves the band right of x = 400 alone.
 void Framework::WaitAnyKey() {
   AA_S = "何かキーを押して下さい。";
   keyWaitInFrame(*this, 96, 400, 128, 400, 693);
 }
 
-// The same wait with the caller's hint in AA$, in a frame 480 wide; its
-// eraser takes the whole item-line band.
 void Framework::PauseWithMessage() { keyWaitInFrame(*this, 16, 16 + 480, 48, 992, 720); }
 
-// The drill prompt: "次のステップは１を入力。" and a number entry. The pen
-// width is set back, CCC1 is not.
 void Framework::AskNextStep() {
   DR = GETDRAWWIDTH();
   SETDRAWWIDTH(2);
@@ -56,7 +50,6 @@ void Framework::AskNextStep() {
   SETDRAWWIDTH(DR);
 }
 
-// The main menu's prompt and number entry; ClearMenuPrompt erases both.
 void Framework::AskMenuNumber() {
   CCC1 = 0;
   X = KAIX - 240;
@@ -69,8 +62,6 @@ void Framework::AskMenuNumber() {
 
 void Framework::ClearMenuPrompt() { LINE(KAIX - 240, KAIY - 8, 1056, 50, 15, 2, 15, true); }
 
-// A chapter's item line (AA$) and number entry; the line stays until
-// ClearSubMenuLine.
 void Framework::AskSubMenuChoice() {
   CCC1 = 0;
   X = 16;
@@ -82,7 +73,6 @@ void Framework::AskSubMenuChoice() {
 
 void Framework::ClearSubMenuLine() { LINE(0, 657, 992, 720, 15, 2, 15); }
 
-// Erases the page below its top strip.
 void Framework::ClearWorkArea() { LINE(0, 54, 1440, 900, 15, 2, 15); }
 
 void Framework::ClearInputBand() {
@@ -91,7 +81,6 @@ void Framework::ClearInputBand() {
   LINE(X, Y, 1440, 90, 15, 2, 15, true);
 }
 
-// Takes every key typed ahead.
 void Framework::FlushKeys() {
   do {
     I_S = INKEY();

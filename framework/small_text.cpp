@@ -2,9 +2,8 @@
 // or centred in boxes of one or two lines.
 #include "framework/framework.h"
 
-// AA$ from (X, Y) in CCC1, one character per pass; X after the text. Each
-// pass notes the pen and the pen width again and selects bold size 15; the
-// pass that finds AA$ empty turns bold off and selects size 16.
+// Each pass notes the pen and the pen width again and selects bold size 15;
+// the pass that finds AA$ empty turns bold off and selects size 16.
 void Framework::DrawSmallText() {
   for (;;) {
     TX = X;
@@ -61,8 +60,6 @@ void Framework::DrawSmallText() {
   }
 }
 
-// LLT = the width DrawSmallText gives A$, drawn off the page; X, Y kept,
-// AA$ left holding the text.
 void Framework::MeasureSmallText() {
   XX1 = X;
   YY1 = Y;
@@ -98,8 +95,6 @@ void DrawBoxLine(Framework& f, float y) {
 }
 }  // namespace
 
-// A filled box (X, Y) HABA × TATE in CCC2/CCC3 with A$ centred in it;
-// X at the box's right edge afterwards.
 void Framework::SmallTextInBox() {
   X1 = X;
   Y1 = Y;
@@ -112,8 +107,6 @@ void Framework::SmallTextInBox() {
   Y = Y1;
 }
 
-// The box of SmallTextInBox with A1$ over A2$, each centred across; a lone
-// first line (A2$ empty) moves 15 pixels down.
 void Framework::SmallTwoLineBox() {
   X1 = X;
   Y1 = Y;

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "runtime/messages.h"
@@ -12,14 +14,42 @@
 
 namespace rt {
 
+namespace {
+
+// The named keys of a key script in the order that --help and a refusal
+// name them, with the key each gives; F1 to F12, keys that only go on,
+// follow them.
+struct NamedKey { const char* name; int code; };
+constexpr NamedKey kNamedKeys[] = {
+    {"Enter", kEnter}, {"Backspace", kBackspace}, {"Clear", kClear}, {"Right", kRight},   {"Left", kLeft},
+    {"Up", kUp},       {"Down", kDown},           {"Space", ' '},    {"Esc", kEsc},       {"PageDown", kGoOn},
+    {"PageUp", kGoOn}, {"Tab", kGoOn},            {"Home", kGoOn},   {"End", kGoOn},      {"Insert", kGoOn},
+};
+
+std::string keyNames() {
+  std::string out;
+  for (const NamedKey& k : kNamedKeys) out += std::string(k.name) + ", ";
+  return out + "F1 to F12";
+}
+
+// The usage's lines of --keys, wrapped at 79 columns under the option.
+std::string keysUsage() {
+  const char* goOn =
+      std::find_if(std::begin(kNamedKeys), std::end(kNamedKeys), [](auto& k) { return k.code == kGoOn; })->name;
+  std::istringstream words("keys taken first, separated by blanks: one printable ASCII character, or " +
+                           keyNames() + " (" + goOn + " to F12 only end a wait)");
+  std::string out = "  --keys KEYS  ", line;
+  for (std::string word; words >> word; line += " " + word)
+    if (15 + line.size() + 1 + word.size() > 79) out += line + "\n" + std::string(15, ' '), line.clear();
+  return out + line + "\n";
+}
+
+}  // namespace
+
 std::vector<int> parseKeys(const std::string& script) {
   static const std::map<std::string, int> named = [] {
-    std::map<std::string, int> m = {
-        {"Enter", kEnter}, {"Backspace", kBackspace}, {"Clear", kClear}, {"Right", kRight},
-        {"Left", kLeft},   {"Up", kUp},               {"Down", kDown},   {"Space", ' '},
-        {"Esc", kEsc},     {"PageDown", kGoOn},       {"PageUp", kGoOn}, {"Tab", kGoOn},
-        {"Home", kGoOn},   {"End", kGoOn},            {"Insert", kGoOn},
-    };
+    std::map<std::string, int> m;
+    for (const NamedKey& k : kNamedKeys) m[k.name] = k.code;
     for (int n = 1; n <= 12; ++n) m["F" + std::to_string(n)] = kGoOn;
     return m;
   }();
@@ -45,10 +75,6 @@ std::vector<int> parseKeys(const std::string& script) {
 
 namespace {
 
-const char* const kKeyNames =
-    "Enter, Backspace, Clear, Right, Left, Up, Down, Space, Esc, PageDown, PageUp, Tab, Home, End, "
-    "Insert, F1 to F12";
-
 // Prints the usage on the standard output; false, said, when it could not
 // be written whole.
 bool printHelp(const std::string& program) {
@@ -59,10 +85,7 @@ bool printHelp(const std::string& program) {
       "Starts the lessons in a maximised window, or without one (--headless).\n"
       "\n"
       "  --headless    run without a window, on the keys of --keys\n"
-      "  --keys KEYS   keys taken first, separated by blanks: one printable ASCII\n"
-      "                character, or Enter, Backspace, Clear, Right, Left, Up, Down,\n"
-      "                Space, Esc, PageDown, PageUp, Tab, Home, End, Insert, F1 to F12\n"
-      "                (PageDown to F12 only end a wait)\n"
+      "%s"
       "  --png FILE    the page as a PNG image when the run ends\n"
       "  --shots DIR   DIR/shot-0001.png ...: the page as it was when each key was\n"
       "                taken (DIR is made when missing)\n"
@@ -93,7 +116,7 @@ bool printHelp(const std::string& program) {
       "SIGHUP, SIGINT (Ctrl-C), SIGTERM or SIGQUIT ends a run at once: its\n"
       "temporary files are removed, the outputs not written yet stay as they\n"
       "were, and the shell reports 128 plus the signal's number.\n",
-      program.c_str(), kMaxPageSide, kLayoutWidth, kLayoutHeight);
+      program.c_str(), keysUsage().c_str(), kMaxPageSide, kLayoutWidth, kLayoutHeight);
   // Usage that is not all written is a failure, as of any program that
   // prints: a full disk, a closed standard output (held open on /dev/null
   // since the start, and so known as closed).
@@ -146,7 +169,7 @@ Options parseOptions(int argc, char** argv) {
         o.keys = parseKeys(script);
       } catch (const std::invalid_argument& e) {
         refuse(std::string("--keys: ") + e.what() +
-               "; a key is one printable ASCII character or one of " + kKeyNames);
+               "; a key is one printable ASCII character or one of " + keyNames());
       }
     } else if (arg == "--png") {
       o.png = name("a file name");

@@ -134,20 +134,20 @@ TEST_F(AngleTest, RightAngleMarkCornerOnTheVertex) {
     std::vector<TracedOp> ops = drawn();
     ASSERT_EQ(ops.size(), 1u);
     EXPECT_EQ(ops[0].op, "CONNECT");
-    EXPECT_FALSE(ops[0].flag["filled"]);
+    EXPECT_FALSE(ops[0].flag("filled"));
     EXPECT_EQ(ops[0]["colour"], 7);
     EXPECT_EQ(ops[0]["width"], 4);
-    ASSERT_EQ(ops[0].points.size(), 3u);
+    ASSERT_EQ(ops[0].points().size(), 3u);
     for (size_t k = 0; k < 3; ++k) {
-      EXPECT_NEAR(ops[0].points[k].first, c.points[k].first, kPixel) << k;
-      EXPECT_NEAR(ops[0].points[k].second, c.points[k].second, kPixel) << k;
+      EXPECT_NEAR(ops[0].points()[k].first, c.points[k].first, traces::kTolerance) << k;
+      EXPECT_NEAR(ops[0].points()[k].second, c.points[k].second, traces::kTolerance) << k;
     }
     EXPECT_EQ(f.NAGASA, 30);
     EXPECT_EQ(f.ITI, c.iti);
     EXPECT_EQ(f.AAA_S, "x");
     EXPECT_EQ(f.X, 1);
     EXPECT_EQ(f.Y, 2);
-    EXPECT_NEAR(f.ZX5, c.points[1].first, kPixel);
+    EXPECT_NEAR(f.ZX5, c.points[1].first, traces::kTolerance);
   }
 }
 

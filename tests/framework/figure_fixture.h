@@ -4,78 +4,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdlib>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/framework.h"
 #include "runtime/runtime.h"
+#include "tests/trace.h"
 
-// One traced drawing operation: its numbers, texts, flags and points.
+// One traced drawing operation, read with the trace reader: its name, and
+// its numbers, texts, flags and points by key.
 struct TracedOp {
-  std::string op;
-  std::map<std::string, double> num;
-  std::map<std::string, std::string> text;
-  std::map<std::string, bool> flag;
-  std::vector<std::pair<double, double>> points;
-  double operator[](const std::string& key) const {
-    auto it = num.find(key);
-    return it == num.end() ? -99999 : it->second;
-  }
+  explicit TracedOp(std::string traced) : line(std::move(traced)), op(traces::field(line, "op")) {}
+  double operator[](const std::string& key) const { return traces::num(line, key); }
+  std::string text(const std::string& key) const { return traces::text(line, key); }
+  bool flag(const std::string& key) const { return traces::flag(line, key); }
+  traces::Points points() const { return traces::points(line); }
+  std::string line, op;
 };
-
-// Parses one flat JSON object of the trace ("points" nests arrays).
-inline TracedOp parseTraceLine(const std::string& s) {
-  TracedOp op;
-  size_t i = 0;
-  auto skip = [&] { while (i < s.size() && (std::isspace(static_cast<unsigned char>(s[i])) || s[i] == ',')) ++i; };
-  auto readString = [&] {
-    std::string out;
-    ++i;  // opening quote
-    while (i < s.size() && s[i] != '"') {
-      if (s[i] == '\\' && i + 1 < s.size()) ++i;
-      out += s[i++];
-    }
-    ++i;
-    return out;
-  };
-  auto readNumber = [&] {
-    char* end = nullptr;
-    double v = std::strtod(s.c_str() + i, &end);
-    i = static_cast<size_t>(end - s.c_str());
-    return v;
-  };
-  ++i;  // {
-  for (skip(); i < s.size() && s[i] != '}'; skip()) {
-    std::string key = readString();
-    ++i;  // :
-    if (s[i] == '"') {
-      std::string v = readString();
-      if (key == "op") op.op = v;
-      else op.text[key] = v;
-    } else if (s[i] == 't' || s[i] == 'f') {
-      op.flag[key] = s[i] == 't';
-      i += s[i] == 't' ? 4 : 5;
-    } else if (s[i] == '[') {
-      ++i;
-      for (skip(); s[i] != ']'; skip()) {
-        ++i;  // [
-        double x = readNumber();
-        ++i;  // ,
-        double y = readNumber();
-        ++i;  // ]
-        op.points.emplace_back(x, y);
-      }
-      ++i;
-    } else {
-      op.num[key] = readNumber();
-    }
-  }
-  return op;
-}
 
 class FigureTest : public ::testing::Test {
  protected:
@@ -85,7 +31,7 @@ class FigureTest : public ::testing::Test {
   std::vector<TracedOp> drawn() {
     std::vector<TracedOp> out;
     for (const std::string& line : page.trace()) {
-      TracedOp op = parseTraceLine(line);
+      TracedOp op(line);
       if (op.op != "KEY") out.push_back(op);
     }
     page.clearTrace();
@@ -109,10 +55,6 @@ class FigureTest : public ::testing::Test {
   Framework f;
 };
 
-
-// Positions to within 0.05 pixel.
-inline constexpr double kPixel = 0.05;
-
 // The end points of a traced segment.
 struct Segment {
   float x1, y1, x2, y2;
@@ -121,10 +63,10 @@ struct Segment {
 #define EXPECT_SEGMENT(traced, ax, ay, bx, by)  \
   do {                                          \
     EXPECT_EQ((traced).op, "LINE");             \
-    EXPECT_NEAR((traced)["x1"], (ax), kPixel);  \
-    EXPECT_NEAR((traced)["y1"], (ay), kPixel);  \
-    EXPECT_NEAR((traced)["x2"], (bx), kPixel);  \
-    EXPECT_NEAR((traced)["y2"], (by), kPixel);  \
+    EXPECT_NEAR((traced)["x1"], (ax), traces::kTolerance);  \
+    EXPECT_NEAR((traced)["y1"], (ay), traces::kTolerance);  \
+    EXPECT_NEAR((traced)["x2"], (bx), traces::kTolerance);  \
+    EXPECT_NEAR((traced)["y2"], (by), traces::kTolerance);  \
   } while (0)
 
 // Exactly these segments, in this order, all in one colour.

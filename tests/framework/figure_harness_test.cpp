@@ -85,7 +85,7 @@ TEST_F(FigureHarnessTest, TriangleWithEveryMark) {
 
   std::vector<TracedOp> ops = drawn();
   std::string letters;
-  for (const TracedOp& op : only(ops, "SYMBOL")) letters += op.text.at("text");
+  for (const TracedOp& op : only(ops, "SYMBOL")) letters += op.text("text");
   EXPECT_NE(letters.find("ABC"), std::string::npos);
   EXPECT_NE(letters.find("6cm"), std::string::npos);
   for (int y = 0; y < page.height(); y += 7) {

@@ -25,15 +25,15 @@ TEST_F(GeometryTest, FootOfPerpendicular) {
     line(c.ax, c.ay, c.bx, c.by);
     f.CX = c.cx, f.CY = c.cy;
     f.FootOfPerpendicular();
-    EXPECT_NEAR(f.EX, c.ex, kPixel);
-    EXPECT_NEAR(f.EY, c.ey, kPixel);
+    EXPECT_NEAR(f.EX, c.ex, traces::kTolerance);
+    EXPECT_NEAR(f.EY, c.ey, traces::kTolerance);
     std::vector<TracedOp> ops = drawn();
     ASSERT_EQ(ops.size(), 1u);
     EXPECT_EQ(ops[0].op, "CIRCLE");
-    EXPECT_NEAR(ops[0]["cx"], c.ex, kPixel);
-    EXPECT_NEAR(ops[0]["cy"], c.ey, kPixel);
+    EXPECT_NEAR(ops[0]["cx"], c.ex, traces::kTolerance);
+    EXPECT_NEAR(ops[0]["cy"], c.ey, traces::kTolerance);
     EXPECT_EQ(ops[0]["r"], 2);
-    EXPECT_TRUE(ops[0].flag["filled"]);
+    EXPECT_TRUE(ops[0].flag("filled"));
     EXPECT_EQ(ops[0]["colour"], 15);
     EXPECT_EQ(ops[0]["fill"], 15);
     EXPECT_EQ(ops[0]["start"], 0);
@@ -72,8 +72,8 @@ TEST_F(GeometryTest, LineIntersection) {
     line(c.ax, c.ay, c.bx, c.by);
     f.CX = c.cx, f.CY = c.cy, f.DX = c.dx, f.DY = c.dy;
     f.LineIntersection();
-    EXPECT_NEAR(f.AX2, c.x, kPixel);
-    EXPECT_NEAR(f.AY2, c.y, kPixel);
+    EXPECT_NEAR(f.AX2, c.x, traces::kTolerance);
+    EXPECT_NEAR(f.AY2, c.y, traces::kTolerance);
   }
   EXPECT_TRUE(drawn().empty());
 }
@@ -162,10 +162,10 @@ TEST_F(GeometryTest, ArrowHeads) {
     for (const TracedOp& op : ops) EXPECT_EQ(op["width"], 10);
     EXPECT_EQ(f.ZX0, c.z0x);
     EXPECT_EQ(f.ZX, c.zx);
-    EXPECT_NEAR(f.ZX1, c.z1x, kPixel);
-    EXPECT_NEAR(f.ZY1, c.z1y, kPixel);
-    EXPECT_NEAR(f.ZX2, c.z2x, kPixel);
-    EXPECT_NEAR(f.ZY2, c.z2y, kPixel);
+    EXPECT_NEAR(f.ZX1, c.z1x, traces::kTolerance);
+    EXPECT_NEAR(f.ZY1, c.z1y, traces::kTolerance);
+    EXPECT_NEAR(f.ZX2, c.z2x, traces::kTolerance);
+    EXPECT_NEAR(f.ZY2, c.z2y, traces::kTolerance);
     EXPECT_EQ(f.CX, c.z0x - c.zx);
     EXPECT_EQ(f.D, 200);
     EXPECT_EQ(f.EX, c.z0x == 300 ? 284 : 116);

@@ -22,7 +22,7 @@ class LabelTest : public FigureTest {
   // The texts drawn, glyph by glyph.
   static std::string texts(const std::vector<TracedOp>& ops) {
     std::string out;
-    for (const TracedOp& op : only(ops, "SYMBOL")) out += op.text.at("text");
+    for (const TracedOp& op : only(ops, "SYMBOL")) out += op.text("text");
     return out;
   }
   void expectOneShotInputsReset() {
@@ -67,8 +67,8 @@ TEST_F(LabelTest, AngleLabelStandsBeyondItsReferencePoint) {
     if (!fraction) {
       EXPECT_EQ(f.LLT, llt);
     }
-    EXPECT_NEAR(f.X - llt, c.px + c.across * llt, kPixel) << "X is left after the label";
-    EXPECT_NEAR(f.Y, c.py - c.up, kPixel);
+    EXPECT_NEAR(f.X - llt, c.px + c.across * llt, traces::kTolerance) << "X is left after the label";
+    EXPECT_NEAR(f.Y, c.py - c.up, traces::kTolerance);
     EXPECT_EQ(f.DY, fraction ? 40 : 22);
     std::vector<TracedOp> ops = drawn();
     ASSERT_FALSE(ops.empty());
@@ -83,8 +83,8 @@ TEST_F(LabelTest, EmptyLabelMovesThePenAndDrawsNothing) {
   f.AngleLabel();
   EXPECT_TRUE(drawn().empty());
   EXPECT_EQ(f.LLT, 0);
-  EXPECT_NEAR(f.X, 503, kPixel);
-  EXPECT_NEAR(f.Y, 426, kPixel);
+  EXPECT_NEAR(f.X, 503, traces::kTolerance);
+  EXPECT_NEAR(f.Y, 426, traces::kTolerance);
   expectOneShotInputsReset();
 }
 
@@ -104,8 +104,8 @@ TEST_F(LabelTest, SmallFontLabelForOneCall) {
   }
   std::vector<TracedOp> glyphs = only(drawn(), "SYMBOL");
   ASSERT_EQ(glyphs.size(), 2u);
-  EXPECT_NEAR(glyphs[0]["x"], 500 - llt / 2, kPixel);
-  EXPECT_NEAR(glyphs[0]["y"], 426, kPixel);
+  EXPECT_NEAR(glyphs[0]["x"], 500 - llt / 2, traces::kTolerance);
+  EXPECT_NEAR(glyphs[0]["y"], 426, traces::kTolerance);
   for (const TracedOp& g : glyphs) {
     EXPECT_EQ(g["size"], 15);
     EXPECT_EQ(g["colour"], 7);
@@ -143,7 +143,7 @@ TEST_F(LabelTest, AngleMarkArcsAndSector) {
     float start = c.iti == -1 ? hhRight : hhSlant, end = c.iti == -1 ? hhSlant : hhRight;
     if (c.radii.empty()) {
       ASSERT_EQ(circles.size(), 1u);
-      EXPECT_TRUE(circles[0].flag["filled"]);
+      EXPECT_TRUE(circles[0].flag("filled"));
       EXPECT_EQ(circles[0]["r"], 50);
       EXPECT_EQ(circles[0]["colour"], 3);
       EXPECT_EQ(circles[0]["fill"], 13);
@@ -152,7 +152,7 @@ TEST_F(LabelTest, AngleMarkArcsAndSector) {
     } else {
       ASSERT_EQ(circles.size(), c.radii.size());
       for (size_t k = 0; k < circles.size(); ++k) {
-        EXPECT_FALSE(circles[k].flag["filled"]);
+        EXPECT_FALSE(circles[k].flag("filled"));
         EXPECT_EQ(circles[k]["r"], c.radii[k]);
         EXPECT_EQ(circles[k]["colour"], 13);
         EXPECT_NEAR(circles[k]["start"], start, 1e-5);
@@ -214,27 +214,27 @@ TEST_F(ArcOverSegmentTest, DotsOverTheTopWithTheLabelOutside) {
     ASSERT_EQ(dots.size(), 37u);
     for (const TracedOp& dot : dots) {
       EXPECT_EQ(dot["r"], 0.5);
-      EXPECT_TRUE(dot.flag.at("filled"));
+      EXPECT_TRUE(dot.flag("filled"));
       EXPECT_EQ(dot["colour"], 9);
       EXPECT_EQ(dot["start"], 0);
       EXPECT_EQ(dot["end"], 0);
     }
-    EXPECT_NEAR(dots.front()["cx"], c.firstX, kPixel);
-    EXPECT_NEAR(dots.front()["cy"], 300, kPixel);
-    EXPECT_NEAR(dots[18]["cx"], 200, kPixel);
-    EXPECT_NEAR(dots[18]["cy"], c.midY, kPixel);
-    EXPECT_NEAR(dots.back()["cx"], c.lastX, kPixel);
-    EXPECT_NEAR(dots.back()["cy"], 300, kPixel);
+    EXPECT_NEAR(dots.front()["cx"], c.firstX, traces::kTolerance);
+    EXPECT_NEAR(dots.front()["cy"], 300, traces::kTolerance);
+    EXPECT_NEAR(dots[18]["cx"], 200, traces::kTolerance);
+    EXPECT_NEAR(dots[18]["cy"], c.midY, traces::kTolerance);
+    EXPECT_NEAR(dots.back()["cx"], c.lastX, traces::kTolerance);
+    EXPECT_NEAR(dots.back()["cy"], 300, traces::kTolerance);
     EXPECT_EQ(texts(ops), "3cm");
     // M in Z0 and in (ZX, ZY), A in Z1, B in Z2.
-    EXPECT_NEAR(f.ZX0, 200, kPixel);
-    EXPECT_NEAR(f.ZY0, c.midY, kPixel);
+    EXPECT_NEAR(f.ZX0, 200, traces::kTolerance);
+    EXPECT_NEAR(f.ZY0, c.midY, traces::kTolerance);
     EXPECT_EQ(f.ZX, f.ZX0);
     EXPECT_EQ(f.ZY, f.ZY0);
     EXPECT_EQ(f.ZX1, 100);
     EXPECT_EQ(f.ZX2, 300);
-    EXPECT_NEAR(f.X - llt, 200 - llt / 2, kPixel);
-    EXPECT_NEAR(f.Y, c.midY - c.labelUp, kPixel);
+    EXPECT_NEAR(f.X - llt, 200 - llt / 2, traces::kTolerance);
+    EXPECT_NEAR(f.Y, c.midY - c.labelUp, traces::kTolerance);
     EXPECT_EQ(f.TAKASA, 20);
     EXPECT_EQ(f.HOUKOU, c.houkou);
     EXPECT_EQ(f.HABA, 5);
@@ -254,17 +254,17 @@ TEST_F(ArcOverSegmentTest, HeightNormalisedAndWrittenBack) {
     EXPECT_EQ(f.TAKASA, c.after) << c.takasa;
     std::vector<TracedOp> dots = only(drawn(), "CIRCLE");
     ASSERT_EQ(dots.size(), 37u);
-    EXPECT_NEAR(dots[18]["cy"], 300 - c.after, kPixel) << c.takasa;
+    EXPECT_NEAR(dots[18]["cy"], 300 - c.after, traces::kTolerance) << c.takasa;
   }
   // Height 0: a dotted straight segment, dots crowded towards both ends,
   // the pen against the midpoint.
   arc(100, 300, 300, 300, 0, -1, 5, 0, "");
   std::vector<TracedOp> dots = only(drawn(), "CIRCLE");
-  for (const TracedOp& dot : dots) EXPECT_NEAR(dot["cy"], 300, kPixel);
+  for (const TracedOp& dot : dots) EXPECT_NEAR(dot["cy"], 300, traces::kTolerance);
   EXPECT_LT(dots[1]["cx"] - dots[0]["cx"], 0) << "from B towards A";
   EXPECT_GT(std::fabs(dots[18]["cx"] - dots[19]["cx"]), std::fabs(dots[0]["cx"] - dots[1]["cx"]) * 10);
-  EXPECT_NEAR(f.X, 200, kPixel);
-  EXPECT_NEAR(f.Y, 300 - 44, kPixel);
+  EXPECT_NEAR(f.X, 200, traces::kTolerance);
+  EXPECT_NEAR(f.Y, 300 - 44, traces::kTolerance);
 }
 
 TEST_F(ArcOverSegmentTest, PartOfTheHalfAndTheDotCount) {
@@ -290,11 +290,11 @@ TEST_F(ArcOverSegmentTest, PartOfTheHalfAndTheDotCount) {
     std::vector<TracedOp> dots = only(drawn(), "CIRCLE");
     ASSERT_EQ(dots.size(), c.dots);
     float t = c.lastT * kPi / 180;
-    EXPECT_NEAR(dots.back()["cx"], 200 + 100 * std::cos(t), kPixel);
-    EXPECT_NEAR(dots.back()["cy"], 300 - 20 * std::sin(t), kPixel);
+    EXPECT_NEAR(dots.back()["cx"], 200 + 100 * std::cos(t), traces::kTolerance);
+    EXPECT_NEAR(dots.back()["cy"], 300 - 20 * std::sin(t), traces::kTolerance);
     t = c.midT * kPi / 180;
-    EXPECT_NEAR(f.ZX0, 200 + 100 * std::cos(t), kPixel);
-    EXPECT_NEAR(f.ZY0, 300 - 20 * std::sin(t), kPixel);
+    EXPECT_NEAR(f.ZX0, 200 + 100 * std::cos(t), traces::kTolerance);
+    EXPECT_NEAR(f.ZY0, 300 - 20 * std::sin(t), traces::kTolerance);
     EXPECT_EQ(f.NAKA, 0);
   }
 }
@@ -304,7 +304,7 @@ TEST_F(ArcOverSegmentTest, ReversedAndZeroLengthSegments) {
   arc(300, 300, 100, 300, 20, -1, 5, 0, "");
   std::vector<TracedOp> dots = only(drawn(), "CIRCLE");
   ASSERT_EQ(dots.size(), 37u);
-  EXPECT_NEAR(dots[18]["cy"], 320, kPixel);
+  EXPECT_NEAR(dots[18]["cy"], 320, traces::kTolerance);
   // A segment of length 0 draws its dots and fails nowhere.
   arc(150, 150, 150, 150, 20, 1, 10, 0, "");
   dots = only(drawn(), "CIRCLE");
@@ -355,8 +355,8 @@ TEST_F(PolygonLabelTest, LettersOutsideAnAnticlockwiseTriangle) {
   ASSERT_EQ(labels.size(), 3u);
   float w = widthOf("A");
   // A: straight up, centred; shifted once by AAAX.
-  EXPECT_NEAR(labels[0]["x"], 1040 - w / 2 + 7, kPixel);
-  EXPECT_NEAR(labels[0]["y"], 50 - 10 - 44, kPixel);
+  EXPECT_NEAR(labels[0]["x"], 1040 - w / 2 + 7, traces::kTolerance);
+  EXPECT_NEAR(labels[0]["y"], 50 - 10 - 44, traces::kTolerance);
   // B: down and to the left; C: down and to the right.
   auto at = [&](float vx, float vy, float degrees) {
     float d = degrees * kPi / 180;
@@ -384,7 +384,7 @@ TEST_F(PolygonLabelTest, LettersOutsideAnAnticlockwiseTriangle) {
   EXPECT_EQ(f.ZX2, 890);
   EXPECT_EQ(f.KJ1, 1);
   EXPECT_EQ(f.KJ2, 2);
-  EXPECT_NEAR(f.X, labels[2]["x"] + w, kPixel);
+  EXPECT_NEAR(f.X, labels[2]["x"] + w, traces::kTolerance);
 }
 
 TEST_F(PolygonLabelTest, LettersInsideAClockwiseTriangle) {
@@ -401,8 +401,8 @@ TEST_F(PolygonLabelTest, ZeroDistancePutsTheReferencePointOnTheVertex) {
   vertices({{1040, 50}, {890, 450}, {1190, 450}});
   std::vector<TracedOp> labels = only(polygon("A", 0), "SYMBOL");
   ASSERT_EQ(labels.size(), 3u);
-  EXPECT_NEAR(labels[0]["x"], 1040 - widthOf("A") / 2, kPixel);
-  EXPECT_NEAR(labels[0]["y"], 50 - 44, kPixel);
+  EXPECT_NEAR(labels[0]["x"], 1040 - widthOf("A") / 2, traces::kTolerance);
+  EXPECT_NEAR(labels[0]["y"], 50 - 44, traces::kTolerance);
 }
 
 }  // namespace

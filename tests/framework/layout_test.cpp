@@ -2,12 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "framework/framework.h"
-#include "tests/framework/trace_ops.h"
+#include "tests/trace.h"
 
 namespace {
 
-using trace_ops::num;
-using trace_ops::ops;
+using namespace traces;
 
 struct Layout : ::testing::Test {
   rt::Runtime r{640, 480};

@@ -32,7 +32,7 @@ class LessonScreensTest : public ::testing::Test {
   std::vector<TracedOp> drawn(const std::string& op) {
     std::vector<TracedOp> out;
     for (const std::string& line : page.trace())
-      if (TracedOp t = parseTraceLine(line); t.op == op) out.push_back(t);
+      if (TracedOp t = TracedOp(line); t.op == op) out.push_back(t);
     page.clearTrace();
     return out;
   }
@@ -51,12 +51,12 @@ TEST_F(LessonScreensTest, TextLinesMoveTheCursorAndLabelsLeaveIt) {
   s.SameLine(5, "C", 20);
   auto texts = drawn("SYMBOL");
   ASSERT_FALSE(texts.empty());
-  EXPECT_NEAR(texts.back()["x"], afterLine + 20, kPixel);
+  EXPECT_NEAR(texts.back()["x"], afterLine + 20, traces::kTolerance);
   EXPECT_EQ(texts.back()["colour"], 5);
   s.NewLine(0, "D", 55, 36);
   EXPECT_EQ(s.YI1, 85);
   texts = drawn("SYMBOL");
-  EXPECT_NEAR(texts.front()["x"], 38 + 36, kPixel);
+  EXPECT_NEAR(texts.front()["x"], 38 + 36, traces::kTolerance);
 }
 
 TEST_F(LessonScreensTest, AnswerBoxIsKeptAndRevealedInPlaceWithoutMovingTheCursor) {
@@ -75,8 +75,8 @@ TEST_F(LessonScreensTest, AnswerBoxIsKeptAndRevealedInPlaceWithoutMovingTheCurso
   EXPECT_EQ(s.YI1, cursorY);
   auto boxes = drawn("LINE");
   ASSERT_FALSE(boxes.empty());
-  EXPECT_NEAR(boxes.front()["x1"], lineEnd, kPixel);
-  EXPECT_NEAR(boxes.front()["y1"], 30 - 2, kPixel);  // 48 high, centred on the 44 line
+  EXPECT_NEAR(boxes.front()["x1"], lineEnd, traces::kTolerance);
+  EXPECT_NEAR(boxes.front()["y1"], 30 - 2, traces::kTolerance);  // 48 high, centred on the 44 line
   EXPECT_EQ(boxes.front()["fill"], 13);
 }
 
@@ -91,7 +91,7 @@ TEST_F(LessonScreensTest, PolygonThroughSlotsLeavesItsWidth) {
   EXPECT_EQ(s.G_A(4, 1), s.X_A(4));
   EXPECT_EQ(s.GETDRAWWIDTH(), 5);
   std::string letters;
-  for (const TracedOp& t : drawn("SYMBOL")) letters += t.text.at("text");
+  for (const TracedOp& t : drawn("SYMBOL")) letters += t.text("text");
   EXPECT_EQ(letters, "ABCD");
 }
 
@@ -102,7 +102,7 @@ TEST_F(LessonScreensTest, ArcOverDotsInItsColourAndLabelsInTheCallersTextColour)
   s.ArcOver(1, 2, 2, 1, 7, 7, "6cm");
   std::vector<TracedOp> dots, label;
   for (const std::string& line : page.trace()) {
-    TracedOp t = parseTraceLine(line);
+    TracedOp t = TracedOp(line);
     if (t.op == "CIRCLE") dots.push_back(t);
     if (t.op == "SYMBOL") label.push_back(t);
   }

@@ -5,13 +5,11 @@
 #include <cmath>
 
 #include "framework/framework.h"
-#include "tests/framework/trace_ops.h"
+#include "tests/trace.h"
 
 namespace {
 
-using trace_ops::num;
-using trace_ops::ops;
-using trace_ops::text;
+using namespace traces;
 
 struct Plane : ::testing::Test {
   rt::Runtime r{1920, 1080};

@@ -10,35 +10,16 @@
 
 #include "framework/framework.h"
 #include "runtime/runtime.h"
+#include "tests/trace.h"
 
 namespace prompt_test {
+
+using namespace traces;
 
 struct Probe : Framework {
   using Framework::Framework;
   using Framework::mainMenuTable;
 };
-
-// One value of a trace line: a number or a string, as written.
-inline std::string field(const std::string& line, const std::string& key) {
-  std::string tag = "\"" + key + "\":";
-  size_t at = line.find(tag);
-  if (at == std::string::npos) return "";
-  at += tag.size();
-  if (line[at] == '"') {
-    std::string out;
-    for (size_t i = at + 1; i < line.size() && line[i] != '"'; ++i) {
-      if (line[i] == '\\') ++i;
-      out += line[i];
-    }
-    return out;
-  }
-  size_t end = line.find_first_of(",}", at);
-  return line.substr(at, end - at);
-}
-
-inline bool isOp(const std::string& line, const std::string& op) {
-  return line.rfind("{\"op\":\"" + op + "\"", 0) == 0;
-}
 
 // A drawn character: where, what and in which colour.
 struct Glyph {

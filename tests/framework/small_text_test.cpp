@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "framework/framework.h"
-#include "tests/framework/trace_ops.h"
+#include "tests/trace.h"
 
 namespace {
 
-using trace_ops::num;
-using trace_ops::ops;
-using trace_ops::text;
+using namespace traces;
 
 struct SmallText : ::testing::Test {
   rt::Runtime r{640, 400};

@@ -327,17 +327,27 @@ TEST(Headless, MissingFontIsAClearMessageNamingThePackage) {
 }
 
 TEST(Window, WaitsQuietlyAndEndsWhenStopped) {
-  // A real window on a virtual display: the program waits at its main menu
-  // without a runtime error until SIGTERM stops it, as a close would.
+  // A real window on a virtual display: the program draws its main menu,
+  // takes a digit and its erasure there, and waits at the menu, without a
+  // runtime error, until SIGTERM stops it, as a close would.
+  using namespace run_harness;
   if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
   VirtualDisplay display(1500, 800);
   ASSERT_TRUE(display.ok());
+  Folder f("window_waits");
+  fs::path shots = f.dir / "shots", err = f.dir / "err";
   // The X libraries' own allocations at exit are not the program's leaks.
-  int rc = std::system(("DISPLAY=" + display.name() +
-                        " ASAN_OPTIONS=detect_leaks=0 timeout --preserve-status -s TERM 3 " + LESSON_BIN_DIR +
-                        "/kelvaro 2>/dev/null")
-                           .c_str());
-  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 128 + SIGTERM);
+  pid_t pid = start({{"kelvaro", "--keys", "1 Backspace", "--shots", shots.string()},
+                     {"DISPLAY=" + display.name(), kNoLeaks},
+                     err});
+  // The second shot is the menu as it was when the erasure was taken.
+  ASSERT_TRUE(until([&] { return fs::exists(shots / "shot-0002.png"); }, pid)) << slurp(err);
+  ASSERT_TRUE(until([&] { return asleep(pid); }, pid));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(ending(pid), -SIGTERM);
+  EXPECT_EQ(slurp(err), "");
+  expectWholePng(shots / "shot-0001.png");
+  expectWholePng(shots / "shot-0002.png");
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 
 #include "framework/framework.h"
 #include "runtime/runtime.h"
-#include "tests/framework/text_trace.h"
+#include "tests/trace.h"
 
 namespace {
 
-using texttrace::describeAll;
+using traces::describeAll;
 using Ops = std::vector<std::string>;
 
 class TextTest : public ::testing::Test {

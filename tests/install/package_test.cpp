@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/runtime/run_harness.h"
+#include "tests/harness.h"
 
 namespace {
 

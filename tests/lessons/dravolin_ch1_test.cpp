@@ -14,17 +14,12 @@
 #include <vector>
 
 #include "lessons/area/lessons.h"
-#include "tests/framework/trace_ops.h"
 #include "tests/harness.h"
+#include "tests/trace.h"
 
 namespace {
 
-using Trace = std::vector<std::string>;
-using trace_ops::num;
-using trace_ops::text;
-
-bool isOp(const std::string& l, const char* op) { return l.rfind(std::string("{\"op\":\"") + op + "\"", 0) == 0; }
-bool near(double a, double b) { return std::fabs(a - b) < 0.01; }
+using namespace traces;
 
 // The key waits of each screen of the chapter, item k at index k - 1.
 const int kWaits[] = {10, 4, 7, 12, 7, 5, 8};
@@ -375,24 +370,6 @@ TEST(DravolinCh1Figures, CommonBaseHeightsParallelAndThirdApex) {
   EXPECT_TRUE(hasSegment(stepOf(1, 9), 680, 170, 1170, 450, 5));
 }
 
-// The corners of a CONNECT, its closing point included.
-std::vector<std::pair<double, double>> pointsOf(const std::string& l) {
-  std::vector<double> v;
-  const char* p = l.c_str() + l.find("\"points\":") + 9;
-  for (int depth = 0; *p; ++p) {
-    if (*p == '[') ++depth;
-    if (*p == ']' && --depth == 0) break;
-    if (*p == '-' || (*p >= '0' && *p <= '9')) {
-      char* end = nullptr;
-      v.push_back(std::strtod(p, &end));
-      p = end - 1;
-    }
-  }
-  std::vector<std::pair<double, double>> out;
-  for (size_t i = 0; i + 1 < v.size(); i += 2) out.emplace_back(v[i], v[i + 1]);
-  return out;
-}
-
 // The shaded common triangle with border 0 and fill 13 and, drawn after
 // it, the arrowhead on AD again (two strokes in colour 3).
 void expectShadedThenArrow(const Trace& t, std::vector<std::pair<double, double>> corners) {
@@ -401,11 +378,11 @@ void expectShadedThenArrow(const Trace& t, std::vector<std::pair<double, double>
   });
   ASSERT_NE(shade, t.end());
   corners.push_back(corners.front());
-  const std::vector<std::pair<double, double>> drawn = pointsOf(*shade);
+  const std::vector<std::pair<double, double>> drawn = points(*shade);
   ASSERT_EQ(drawn.size(), corners.size());
   for (size_t k = 0; k < corners.size(); ++k) {
-    EXPECT_NEAR(drawn[k].first, corners[k].first, 0.01) << k;
-    EXPECT_NEAR(drawn[k].second, corners[k].second, 0.01) << k;
+    EXPECT_NEAR(drawn[k].first, corners[k].first, kTolerance) << k;
+    EXPECT_NEAR(drawn[k].second, corners[k].second, kTolerance) << k;
   }
   EXPECT_EQ(countColour(Trace(shade, t.end()), "LINE", 3), 2);
 }

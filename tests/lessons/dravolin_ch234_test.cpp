@@ -9,22 +9,17 @@
 #include <vector>
 
 #include "lessons/area/lessons.h"
-#include "tests/framework/trace_ops.h"
 #include "tests/harness.h"
+#include "tests/trace.h"
 
 namespace {
 
-using trace_ops::num;
-using trace_ops::text;
-using Trace = std::vector<std::string>;
+using namespace traces;
 
-bool is(const std::string& line, const std::string& op) {
-  return line.rfind("{\"op\":\"" + op + "\"", 0) == 0;
-}
-bool isFilledBox(const std::string& line) { return is(line, "LINE") && num(line, "form") == 2; }
+bool isFilledBox(const std::string& line) { return isOp(line, "LINE") && num(line, "form") == 2; }
 // The first character of a chapter's sub-menu line at (16, 666).
 bool startsSubMenuLine(const std::string& line) {
-  return is(line, "SYMBOL") && num(line, "x") == 16 && num(line, "y") == 666;
+  return isOp(line, "SYMBOL") && num(line, "x") == 16 && num(line, "y") == 666;
 }
 bool isKeyWaitBox(const std::string& line) {
   return isFilledBox(line) && num(line, "x1") == 96 && num(line, "y1") == 657 &&
@@ -50,7 +45,7 @@ std::vector<Trace> visits(const Trace& trace) {
   std::vector<Trace> out;
   for (const std::string& line : trace) {
     if (startsSubMenuLine(line)) out.emplace_back();
-    if (!out.empty() && !is(line, "KEY")) out.back().push_back(line);
+    if (!out.empty() && !isOp(line, "KEY")) out.back().push_back(line);
   }
   return out;
 }
@@ -78,8 +73,8 @@ Box boxAt(const Trace& t, size_t i) {
   Box b{
       num(l, "x1"), num(l, "y1"), num(l, "x2") - num(l, "x1"), num(l, "y2") - num(l, "y1"), "", {}};
   for (size_t j = i + 1; j < t.size(); ++j) {
-    if (is(t[j], "LINE") && num(t[j], "form") == 0) continue;  // strokes of a sign
-    if (!is(t[j], "SYMBOL") || num(t[j], "x") >= b.x + b.w || num(t[j], "y") >= b.y + b.h) break;
+    if (isOp(t[j], "LINE") && num(t[j], "form") == 0) continue;  // strokes of a sign
+    if (!isOp(t[j], "SYMBOL") || num(t[j], "x") >= b.x + b.w || num(t[j], "y") >= b.y + b.h) break;
     b.text += text(t[j], "text");
     b.colours.push_back(num(t[j], "colour"));
   }
@@ -251,7 +246,7 @@ TEST(DravolinProblemPages, PlaceTheLettersOfComputedPoints) {
     const std::vector<Trace> pieces = visits(run.trace);
     int found = 0;
     for (const std::string& line : pieces.at(0)) {
-      if (!is(line, "SYMBOL") || text(line, "text") != p.letter) continue;
+      if (!isOp(line, "SYMBOL") || text(line, "text") != p.letter) continue;
       if (std::fabs(num(line, "x") - p.x) < 0.1 && std::fabs(num(line, "y") - p.y) < 0.1) ++found;
     }
     EXPECT_EQ(found, 1);

@@ -10,12 +10,11 @@
 
 #include "lessons/triangles/lessons.h"
 #include "tests/harness.h"
+#include "tests/trace.h"
 
 namespace {
 
-using Trace = std::vector<std::string>;
-
-bool isKey(const std::string& line) { return line.rfind("{\"op\":\"KEY\"", 0) == 0; }
+using namespace traces;
 
 Trace withoutKeys(const Trace& t) {
   Trace out;

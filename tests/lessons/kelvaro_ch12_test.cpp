@@ -10,17 +10,12 @@
 #include <vector>
 
 #include "lessons/triangles/lessons.h"
-#include "tests/framework/text_trace.h"
 #include "tests/harness.h"
+#include "tests/trace.h"
 
 namespace {
 
-using Trace = std::vector<std::string>;
-using texttrace::field;
-
-double num(const std::string& line, const std::string& key) { return std::stod(field(line, key)); }
-bool is(const std::string& line, const char* op) { return field(line, "op") == op; }
-bool near(double a, double b, double tol = 0.01) { return std::fabs(a - b) <= tol; }
+using namespace traces;
 
 // The keys that open screen `item` of chapter `chapter` from the main menu
 // and then press Space `spaces` times.
@@ -39,11 +34,11 @@ const HeadlessRun& run(const std::string& keys, uint32_t seed = 1) {
 }
 
 bool isWaitBox(const std::string& l) {
-  return is(l, "LINE") && num(l, "x1") == 96 && num(l, "y1") == 657 && num(l, "form") == 2 &&
+  return isOp(l, "LINE") && num(l, "x1") == 96 && num(l, "y1") == 657 && num(l, "form") == 2 &&
          num(l, "fill") == 4;
 }
 bool isSubMenuLine(const std::string& l) {
-  return is(l, "SYMBOL") && num(l, "x") == 16 && num(l, "y") == 666;
+  return isOp(l, "SYMBOL") && num(l, "x") == 16 && num(l, "y") == 666;
 }
 int countIf(const Trace& t, bool (*pred)(const std::string&)) {
   int n = 0;
@@ -61,17 +56,17 @@ std::vector<std::string> boxesOnLine(const Trace& t, double y, double haba, doub
   std::vector<std::string> out;
   for (size_t i = 0; i < t.size(); ++i) {
     const std::string& l = t[i];
-    if (!is(l, "LINE") || num(l, "form") != 2 || !near(num(l, "y1"), top) ||
+    if (!isOp(l, "LINE") || num(l, "form") != 2 || !near(num(l, "y1"), top) ||
         !near(num(l, "x2") - num(l, "x1"), haba) || !near(num(l, "y2") - num(l, "y1"), tate))
       continue;
     std::vector<std::string> glyphs;
     std::string colour = "-";
-    for (size_t j = i + 1; j < t.size() && !is(t[j], "KEY"); ++j) {
-      if (is(t[j], "SYMBOL") && num(t[j], "x") >= num(l, "x1") && num(t[j], "x") < num(l, "x2") &&
+    for (size_t j = i + 1; j < t.size() && !isOp(t[j], "KEY"); ++j) {
+      if (isOp(t[j], "SYMBOL") && num(t[j], "x") >= num(l, "x1") && num(t[j], "x") < num(l, "x2") &&
           num(t[j], "y") < num(l, "y2")) {
         glyphs.push_back(t[j]);
         colour = field(t[j], "colour");
-      } else if (!is(t[j], "LINE") || num(t[j], "form") == 2) {
+      } else if (!isOp(t[j], "LINE") || num(t[j], "form") == 2) {
         break;  // strokes of "+", "-" and fraction bars belong to the text
       }
     }
@@ -90,7 +85,7 @@ std::vector<std::string> boxesOnLine(const Trace& t, double y, double haba, doub
 int glyphColour(const Trace& t, double x, double y, const std::string& text) {
   int colour = -1;
   for (const std::string& l : t)
-    if (is(l, "SYMBOL") && near(num(l, "x"), x) && near(num(l, "y"), y) && field(l, "text") == text)
+    if (isOp(l, "SYMBOL") && near(num(l, "x"), x) && near(num(l, "y"), y) && field(l, "text") == text)
       colour = static_cast<int>(num(l, "colour"));
   return colour;
 }
@@ -131,7 +126,7 @@ TEST(KelvaroCh12Screens, ASecondVisitDrawsTheSamePage) {
     bool inScreen = false;
     for (const std::string& l : r.trace) {
       if (isSubMenuLine(l)) inScreen = false;
-      if (is(l, "LINE") && num(l, "form") == 2 && num(l, "x1") == 0 && num(l, "y1") == 0 &&
+      if (isOp(l, "LINE") && num(l, "form") == 2 && num(l, "x1") == 0 && num(l, "y1") == 0 &&
           num(l, "x2") >= 1600 && !inScreen) {
         inScreen = true;
         visits.emplace_back();
@@ -161,8 +156,8 @@ TEST(KelvaroCh12Screens, AFullTourOfBothChaptersEndsAtTheMainMenu) {
   EXPECT_EQ(r.status, 0);
   int consumed = 0, mainMenus = 0;
   for (const std::string& l : r.trace) {
-    consumed += is(l, "KEY");
-    mainMenus += is(l, "SYMBOL") && num(l, "x") == 264 && num(l, "y") == 30;
+    consumed += isOp(l, "KEY");
+    mainMenus += isOp(l, "SYMBOL") && num(l, "x") == 264 && num(l, "y") == 30;
   }
   EXPECT_EQ(consumed, static_cast<int>(rt::parseKeys(keys).size()));
   EXPECT_EQ(mainMenus, 3);
@@ -292,7 +287,7 @@ TEST(KelvaroCh12Screens, ScreensWithoutAnOwnTextColourLetterTheirTriangleInTheMe
     const Trace step1 = stepOf(run(screenKeys(s.chapter, s.item, s.waits)).trace, 1);
     std::set<int> colours;
     for (const std::string& l : step1)
-      if (is(l, "SYMBOL") && (field(l, "text") == "B" || field(l, "text") == "C") && num(l, "x") > 840)
+      if (isOp(l, "SYMBOL") && (field(l, "text") == "B" || field(l, "text") == "C") && num(l, "x") > 840)
         colours.insert(static_cast<int>(num(l, "colour")));
     EXPECT_EQ(colours, std::set<int>{s.item == 2 ? 0 : 5}) << s.chapter << "-" << s.item;
   }
@@ -379,7 +374,7 @@ TEST(KelvaroCh12Screens, EachRevealCoversItsPlaceholderExactly) {
     const Trace& t = run(screenKeys(s.chapter, s.item, s.waits)).trace;
     std::map<std::string, int> rects;
     for (const std::string& l : t)
-      if (is(l, "LINE") && num(l, "form") == 2 && num(l, "fill") == 13)
+      if (isOp(l, "LINE") && num(l, "form") == 2 && num(l, "fill") == 13)
         ++rects[field(l, "x1") + "," + field(l, "y1") + "," + field(l, "x2") + "," + field(l, "y2")];
     for (const auto& [rect, n] : rects)
       EXPECT_EQ(n, 2) << s.chapter << "-" << s.item << " box " << rect << " drawn " << n << " times";
@@ -391,7 +386,7 @@ TEST(KelvaroCh12Screens, EachRevealCoversItsPlaceholderExactly) {
 std::vector<std::string> opsOf(const Trace& t, const char* op, const char* key, double value) {
   std::vector<std::string> out;
   for (const std::string& l : t)
-    if (is(l, op) && near(num(l, key), value, 0.001)) out.push_back(l);
+    if (isOp(l, op) && near(num(l, key), value, 0.001)) out.push_back(l);
   return out;
 }
 
@@ -437,7 +432,7 @@ TEST(KelvaroCh12Marks, SemicircleAnglesAndTicks) {
   // The grounds review erases the column left of the figure, in two boxes.
   auto erased = [&](int step, double y1, double y2) {
     for (const std::string& l : stepOf(t, step))
-      if (is(l, "LINE") && num(l, "form") == 2 && num(l, "fill") == 15 && num(l, "x1") == 0 &&
+      if (isOp(l, "LINE") && num(l, "form") == 2 && num(l, "fill") == 15 && num(l, "x1") == 0 &&
           num(l, "y1") == y1 && num(l, "x2") == 680 && num(l, "y2") == y2)
         return true;
     return false;
@@ -451,14 +446,14 @@ TEST(KelvaroCh12Marks, DottedUprightsRunFromTheVertexUp) {
   std::vector<std::string> dots = opsOf(step1, "CIRCLE", "r", 0.5);
   ASSERT_EQ(dots.size(), 23u + 19u);
   // Angle 2's upright at x 280 from its vertex (280, 440) to (280, 290).
-  EXPECT_NEAR(num(dots[0], "cx"), 280, 0.01);
-  EXPECT_NEAR(num(dots[0], "cy"), 440, 0.01);
+  EXPECT_NEAR(num(dots[0], "cx"), 280, kTolerance);
+  EXPECT_NEAR(num(dots[0], "cy"), 440, kTolerance);
   EXPECT_GT(num(dots[22], "cy"), 290);
   EXPECT_LT(num(dots[22], "cy"), 291);
   // Angle 3's from (530, 440) to (530, 290) inclusive.
-  EXPECT_NEAR(num(dots[23], "cy"), 440, 0.01);
-  EXPECT_NEAR(num(dots[41], "cx"), 530, 0.01);
-  EXPECT_NEAR(num(dots[41], "cy"), 290, 0.01);
+  EXPECT_NEAR(num(dots[23], "cy"), 440, kTolerance);
+  EXPECT_NEAR(num(dots[41], "cx"), 530, kTolerance);
+  EXPECT_NEAR(num(dots[41], "cy"), 290, kTolerance);
   for (const std::string& d : dots) EXPECT_EQ(num(d, "width"), 7);
 }
 
@@ -469,7 +464,7 @@ TEST(KelvaroCh12Marks, Question2FigureHasItsAnglesInTheirColours) {
   // B, A, C, D in that order: fills 3, 5, 3, 7.
   const char* fills[] = {"3", "5", "3", "7"};
   for (int k = 0; k < 4; ++k) EXPECT_EQ(field(sectors[k], "fill"), fills[k]) << k;
-  EXPECT_NEAR(num(sectors[0], "cx"), 640, 0.01);
+  EXPECT_NEAR(num(sectors[0], "cx"), 640, kTolerance);
   EXPECT_NEAR(num(sectors[1], "cx"), 910, 1);   // A about (910, 332)
   EXPECT_NEAR(num(sectors[1], "cy"), 332, 1);
   EXPECT_NEAR(num(sectors[3], "cx"), 1003, 1);  // D on BC with BD = BA
@@ -493,7 +488,7 @@ TEST(KelvaroCh12Marks, BisectorScreensMarkGivensInThreeAndResultsInFive) {
   ASSERT_EQ(sectors.size(), 3u);
   for (const std::string& s : sectors) EXPECT_EQ(field(s, "fill"), "5");
   int sixties = 0;
-  for (const std::string& l : end) sixties += is(l, "SYMBOL") && field(l, "text") == "6" && field(l, "colour") == "5";
+  for (const std::string& l : end) sixties += isOp(l, "SYMBOL") && field(l, "text") == "6" && field(l, "colour") == "5";
   EXPECT_EQ(sixties, 3);
 }
 
@@ -503,7 +498,7 @@ TEST(KelvaroCh12Marks, BisectorScreensMarkGivensInThreeAndResultsInFive) {
 std::string digitsOnLine(const Trace& t, double y, double maxX = 600) {
   std::string out;
   for (const std::string& l : t)
-    if (is(l, "SYMBOL") && num(l, "y") == y && num(l, "x") < maxX) {
+    if (isOp(l, "SYMBOL") && num(l, "y") == y && num(l, "x") < maxX) {
       std::string s = field(l, "text");
       if (s.size() == 1 && std::isdigit(static_cast<unsigned char>(s[0]))) out += s;
     }
@@ -521,14 +516,14 @@ struct PracticeCase {
 std::vector<PracticeCase> casesOf(const Trace& t) {
   std::vector<PracticeCase> out;
   for (const std::string& l : t) {
-    if (is(l, "LINE") && num(l, "form") == 2 && num(l, "x2") == 1320 && num(l, "y2") == 1300)
+    if (isOp(l, "LINE") && num(l, "form") == 2 && num(l, "x2") == 1320 && num(l, "y2") == 1300)
       out.push_back({0, 0, {}});
     else if (!out.empty())
       out.back().trace.push_back(l);
   }
   for (PracticeCase& c : out) {
     for (const std::string& l : c.trace)
-      if (is(l, "SYMBOL") && num(l, "x") == 106 && num(l, "y") == 30)  // "練習１" or "練習2"
+      if (isOp(l, "SYMBOL") && num(l, "x") == 106 && num(l, "y") == 30)  // "練習１" or "練習2"
         c.practice = field(l, "text") == "１" ? 1 : 2;
     std::string first = digitsOnLine(c.trace, 250);  // "2" + T(1) + "180"
     if (first.size() == 6) c.given = std::stoi(first.substr(1, 2));
@@ -578,13 +573,13 @@ TEST(KelvaroCh12Practice, EveryCaseIsValidAndItsWorkedLinesFitIt) {
       std::vector<std::string> sectors = opsOf(c.trace, "CIRCLE", "r", 60);
       ASSERT_EQ(sectors.size(), 2u);
       const std::string& atA = sectors[c.practice == 1 ? 0 : 1];
-      EXPECT_NEAR(num(atA, "cx"), 800, 0.01);
+      EXPECT_NEAR(num(atA, "cx"), 800, kTolerance);
       EXPECT_NEAR(num(atA, "cy"), 500 - 150 * std::tan(beta), 0.05);
       EXPECT_EQ(field(sectors[0], "fill"), "3");
       EXPECT_EQ(field(sectors[1], "fill"), "5");
       std::string label;
       for (const std::string& l : c.trace)
-        if (is(l, "SYMBOL") && num(l, "x") >= 600 && field(l, "colour") == "3" &&
+        if (isOp(l, "SYMBOL") && num(l, "x") >= 600 && field(l, "colour") == "3" &&
             std::isdigit(static_cast<unsigned char>(field(l, "text")[0])))
           label += field(l, "text");
       EXPECT_EQ(label, given);
@@ -627,7 +622,7 @@ TEST(KelvaroCh12Practice, TheClosingLineFollowsTheLastCaseAndTheMenuReturns) {
   const Trace closing = afterKey(r.trace, 4 + 4 + 4);  // 2 spaces + "1 Enter" per case
   EXPECT_EQ(glyphColour(closing, 44, 600, "教"), 3);
   EXPECT_GT(countIf(closing, isSubMenuLine), 0);
-  for (const std::string& l : closing) EXPECT_FALSE(is(l, "LINE") && num(l, "x2") == 1320) << "erased";
+  for (const std::string& l : closing) EXPECT_FALSE(isOp(l, "LINE") && num(l, "x2") == 1320) << "erased";
 }
 
 }  // namespace

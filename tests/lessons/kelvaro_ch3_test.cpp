@@ -9,53 +9,11 @@
 
 #include "lessons/triangles/lessons.h"
 #include "tests/harness.h"
+#include "tests/trace.h"
 
 namespace {
 
-using Trace = std::vector<std::string>;
-
-// ---- reading trace lines ----
-
-bool isOp(const std::string& line, const std::string& op) {
-  return line.rfind("{\"op\":\"" + op + "\"", 0) == 0;
-}
-
-float num(const std::string& line, const std::string& key) {
-  size_t at = line.find("\"" + key + "\":");
-  if (at == std::string::npos) return NAN;
-  return std::strtof(line.c_str() + at + key.size() + 3, nullptr);
-}
-
-std::string text(const std::string& line) {
-  size_t at = line.find("\"text\":\"");
-  if (at == std::string::npos) return "";
-  at += 8;
-  return line.substr(at, line.find('"', at) - at);
-}
-
-bool filled(const std::string& line) { return line.find("\"filled\":true") != std::string::npos; }
-
-std::vector<std::pair<float, float>> points(const std::string& line) {
-  std::vector<std::pair<float, float>> out;
-  size_t at = line.find("\"points\":[");
-  if (at == std::string::npos) return out;
-  const char* p = line.c_str() + at + 10;
-  while (*p == '[' || *p == ',') {
-    if (*p == ',') ++p;
-    if (*p != '[') break;
-    char* end;
-    float x = std::strtof(p + 1, &end);
-    float y = std::strtof(end + 1, &end);
-    out.push_back({x, y});
-    p = end + 1;  // past ']'
-  }
-  return out;
-}
-
-bool near(float a, float b, float tolerance = 0.05f) { return std::fabs(a - b) <= tolerance; }
-bool near(std::pair<float, float> p, float x, float y, float tolerance = 0.05f) {
-  return near(p.first, x, tolerance) && near(p.second, y, tolerance);
-}
+using namespace traces;
 
 // A filled box in colour 15 with these corners.
 bool isEraseBox(const std::string& line, float x1, float y1, float x2, float y2) {
@@ -83,8 +41,8 @@ struct Glyph {
 };
 Glyph firstGlyph(const Trace& t, const std::string& firstChar) {
   for (const auto& l : t)
-    if (isOp(l, "SYMBOL") && text(l) == firstChar)
-      return {num(l, "x"), num(l, "y"), static_cast<int>(num(l, "colour"))};
+    if (isOp(l, "SYMBOL") && text(l, "text") == firstChar)
+      return {static_cast<float>(num(l, "x")), static_cast<float>(num(l, "y")), static_cast<int>(num(l, "colour"))};
   return {};
 }
 
@@ -167,14 +125,14 @@ const std::string kToFold = "3 Enter 1 Enter Space";
 constexpr int kFoldFirstKey = 6;  // the first key of the fold loop
 
 // The end's outline (11 -> 12 -> B -> C -> 11) is the first CONNECT of a pass.
-std::pair<float, float> endCorner(const Trace& pass) {
+std::pair<double, double> endCorner(const Trace& pass) {
   for (const auto& l : pass)
     if (isOp(l, "CONNECT")) return points(l).at(0);
   return {NAN, NAN};
 }
 
 bool isOverlapFill(const std::string& l) {
-  if (!isOp(l, "CONNECT") || !filled(l)) return false;
+  if (!isOp(l, "CONNECT") || !flag(l, "filled")) return false;
   auto p = points(l);
   return p.size() == 4 && near(p[0], 740, 300) && near(p[1], 890, 500) && near(p[2], 990, 300);
 }
@@ -189,8 +147,8 @@ TEST(KelvaroCh3Fold, ArrowsTurnTheEndAndOnlyAFullFoldFillsTheOverlap) {
   auto afterPresses = [&](int presses) { return afterKey(t, kFoldFirstKey - 1 + presses); };
   // The end's top corner: half folded, flat again, folded over.
   EXPECT_TRUE(near(endCorner(afterPresses(9)), 1048.9f, 182.1f, 0.1f));
-  EXPECT_TRUE(near(endCorner(afterPresses(18)), 1240, 300, 0.01f));
-  EXPECT_TRUE(near(endCorner(afterPresses(36)), 840, 100, 0.01f));
+  EXPECT_TRUE(near(endCorner(afterPresses(18)), 1240, 300));
+  EXPECT_TRUE(near(endCorner(afterPresses(36)), 840, 100));
 
   // The overlap is filled only in the passes drawn at 180 degrees.
   for (int presses = 0; presses <= 37; ++presses) {
@@ -235,7 +193,7 @@ TEST(KelvaroCh3Fold, EveryKeyButOneErasesTheFigureBeforeTheRedraw) {
       0);
   bool foldedEnd = false;
   for (const auto& l : unfoldFirst)
-    if (isOp(l, "CONNECT") && !filled(l) && near(points(l).at(0), 840, 100, 0.01f))
+    if (isOp(l, "CONNECT") && !flag(l, "filled") && near(points(l).at(0), 840, 100))
       foldedEnd = true;
   EXPECT_TRUE(foldedEnd);
   EXPECT_EQ(firstGlyph(unfoldFirst, "∠").y, 100);  // "∠ABCと同じ大きさの角をさがそう。"
@@ -276,7 +234,7 @@ TEST(KelvaroCh3Fold, FoldReasonFollowsTheAngleTheFoldLeft) {
     Trace screen = afterKey(run.trace, static_cast<int>(keyCodes(run.trace).size()));
     int outlines = 0;
     for (const auto& l : screen)
-      outlines += isOp(l, "CONNECT") && !filled(l) && near(points(l).at(0), 1240, 300, 0.01f);
+      outlines += isOp(l, "CONNECT") && !flag(l, "filled") && near(points(l).at(0), 1240, 300);
     EXPECT_EQ(outlines, c.outlined ? 1 : 0) << c.before;
   }
 }
@@ -360,12 +318,15 @@ const std::vector<Screen> kScreens = {
 };
 // clang-format on
 
-// The last SYMBOL drawn with its top-left at (x, y): the glyph that shows there.
+// The last SYMBOL drawn with its top-left at (x, y): the glyph that shows
+// there. A figure's letter sits where the screen works it out in single
+// precision (P of chapter 3 item 5 at 906.0002, 344.9687): the table gives
+// it to the pixel's twentieth.
 Glyph glyphAt(const Trace& t, float x, float y, std::string* first) {
   Glyph g;
   for (const auto& l : t)
-    if (isOp(l, "SYMBOL") && near(num(l, "x"), x) && near(num(l, "y"), y)) {
-      *first = text(l);
+    if (isOp(l, "SYMBOL") && near(num(l, "x"), x, 0.05) && near(num(l, "y"), y, 0.05)) {
+      *first = text(l, "text");
       g = {x, y, static_cast<int>(num(l, "colour"))};
     }
   return g;
@@ -385,7 +346,7 @@ std::pair<int, std::string> answerBox(const Trace& t, const BoxAt& b) {
     ++drawn;
     last.clear();
     for (size_t j = i + 1; j < t.size() && isOp(t[j], "SYMBOL") && num(t[j], "y") == b.y; ++j)
-      last += text(t[j]);
+      last += text(t[j], "text");
   }
   return {drawn, last};
 }
@@ -421,7 +382,7 @@ TEST(KelvaroCh3Screens, EachScreenDrawsItsLinesBoxesAndMarksAndTheSameTwice) {
     for (const Discs& d : s.discs) {
       int n = 0;
       for (const auto& l : one)
-        n += isOp(l, "CIRCLE") && filled(l) && num(l, "r") == d.r && num(l, "fill") == d.fill;
+        n += isOp(l, "CIRCLE") && flag(l, "filled") && num(l, "r") == d.r && num(l, "fill") == d.fill;
       EXPECT_EQ(n, d.count) << "discs of radius " << d.r << " in " << d.fill;
     }
   }

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "lessons/triangles/lessons.h"
-#include "tests/framework/trace_ops.h"
 #include "tests/harness.h"
+#include "tests/trace.h"
 #include "tests/lessons/screen_visits.h"
 
 namespace {
 
-using trace_ops::num;
-using trace_ops::text;
+using namespace traces;
 
 using namespace screen_visits;
 
@@ -81,8 +80,8 @@ TEST(KelvaroCh4Flip, MovingEFollowsTheArrowsWithinHalfATurn) {
     ASSERT_EQ(run.status, 0);
     int n = 4 + static_cast<int>(rt::parseKeys(c.keys).size());
     auto [x, y] = movingE(run.trace, n);
-    EXPECT_NEAR(x, c.x, 0.01);
-    EXPECT_NEAR(y, c.y, 0.01);
+    EXPECT_NEAR(x, c.x, kTolerance);
+    EXPECT_NEAR(y, c.y, kTolerance);
     // Every key but "1" erases the figure area before the redraw.
     std::vector<std::string> after = afterKey(run.trace, n);
     size_t erase = 0, redraw = 0;
@@ -95,7 +94,7 @@ TEST(KelvaroCh4Flip, MovingEFollowsTheArrowsWithinHalfATurn) {
     // The letter at the moving E follows it.
     bool labelled = false;
     for (const std::string& line : symbolsAt(after, "E"))
-      labelled |= std::abs(num(line, "x") - (c.x + 4)) < 0.01 && std::abs(num(line, "y") - (c.y + 6)) < 0.01;
+      labelled |= near(num(line, "x"), c.x + 4) && near(num(line, "y"), c.y + 6);
     EXPECT_TRUE(labelled);
   }
 }
@@ -277,7 +276,7 @@ TEST(KelvaroCh4Figures, FeetIntersectionsAndTheIncircle) {
     EXPECT_NEAR(p.X_A(5), 791.5, 0.1);
     EXPECT_NEAR(p.Y_A(5), 427.7, 0.1);
     EXPECT_NEAR(p.X_A(6), 1068.5, 0.1);
-    EXPECT_NEAR(p.Y_A(6), p.Y_A(5), 0.01);
+    EXPECT_NEAR(p.Y_A(6), p.Y_A(5), kTolerance);
   }
   SCOPED_TRACE("question 3: the incentre and the circle through D, E, F");
   HeadlessRun run = runHeadless<TriangleLessons>("4 Enter 7 Enter " + repeat("Space", 30));
@@ -290,9 +289,9 @@ TEST(KelvaroCh4Figures, FeetIntersectionsAndTheIncircle) {
     EXPECT_NEAR(p.Y_A(s), want[s - 1][1], 0.1) << s;
   }
   auto dist = [&](int s) { return std::hypot(p.X_A(s) - p.X_A(4), p.Y_A(s) - p.Y_A(4)); };
-  EXPECT_NEAR(dist(5), 126.57, 0.01);
-  EXPECT_NEAR(dist(6), dist(5), 0.01);
-  EXPECT_NEAR(dist(7), dist(5), 0.01);
+  EXPECT_NEAR(dist(5), 126.57, kTolerance);
+  EXPECT_NEAR(dist(6), dist(5), kTolerance);
+  EXPECT_NEAR(dist(7), dist(5), kTolerance);
   // The incircle comes with the 29th key of the screen, alone.
   int circles = 0;
   for (const std::string& line : afterKey(run.trace, 4 + 29)) {
@@ -401,11 +400,11 @@ TEST(KelvaroCh45Screens, LeaveTheirSettingsAndTheTextCursor) {
     const char* names[] = {"width", "CCC2", "CCC3", "HABA", "TATE", "XI1", "XI2", "YI1"};
     for (size_t i = 0; i < std::size(checks); ++i) {
       if (!std::isnan(checks[i].first)) {
-        EXPECT_NEAR(checks[i].second, checks[i].first, 0.01) << names[i];
+        EXPECT_NEAR(checks[i].second, checks[i].first, kTolerance) << names[i];
       }
     }
     for (int r = 1; r <= 3; ++r)
-      for (int k = 1; k <= 2; ++k) EXPECT_NEAR(p.G_A(r, k), c.g[r - 1][k - 1], 0.01) << "G " << r << "," << k;
+      for (int k = 1; k <= 2; ++k) EXPECT_NEAR(p.G_A(r, k), c.g[r - 1][k - 1], kTolerance) << "G " << r << "," << k;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "lessons/special_parallelograms/lessons.h"
 #include "lessons/triangles/lessons.h"
 #include "tests/harness.h"
+#include "tests/trace.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void soak(const char* program, uint32_t seed) {
     ++runs;
     size_t taken = 0;
     for (const std::string& line : run.trace)
-      if (line.rfind("{\"op\":\"KEY\"", 0) == 0) ++taken;
+      taken += traces::isKey(line);
     ASSERT_EQ(run.status, 0) << "run " << runs << " stopped after key " << used + taken;
     ASSERT_GT(taken, 0u) << "a run must take keys";
     used += taken;

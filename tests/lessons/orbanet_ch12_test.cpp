@@ -11,17 +11,12 @@
 #include <vector>
 
 #include "lessons/special_parallelograms/lessons.h"
-#include "tests/framework/text_trace.h"
 #include "tests/harness.h"
+#include "tests/trace.h"
 
 namespace {
 
-using Trace = std::vector<std::string>;
-using texttrace::field;
-
-double num(const std::string& line, const std::string& key) { return std::stod(field(line, key)); }
-bool is(const std::string& line, const char* op) { return field(line, "op") == op; }
-bool near(double a, double b, double tol = 0.05) { return std::fabs(a - b) <= tol; }
+using namespace traces;
 
 std::string repeat(const std::string& key, int n) {
   std::string out;
@@ -46,17 +41,17 @@ const HeadlessRun& run(const std::string& keys) {
 Trace stepOf(const Trace& t, int step) { return afterKey(t, 3 + step); }
 
 bool isWaitBox(const std::string& l) {
-  return is(l, "LINE") && num(l, "x1") == 96 && num(l, "y1") == 657 && num(l, "form") == 2 &&
+  return isOp(l, "LINE") && num(l, "x1") == 96 && num(l, "y1") == 657 && num(l, "form") == 2 &&
          num(l, "fill") == 4;
 }
 bool isSubMenuLine(const std::string& l) {
-  return is(l, "SYMBOL") && num(l, "x") == 16 && num(l, "y") == 666;
+  return isOp(l, "SYMBOL") && num(l, "x") == 16 && num(l, "y") == 666;
 }
 bool isMainMenuHeading(const std::string& l) {
-  return is(l, "SYMBOL") && num(l, "x") == 264 && num(l, "y") == 30;
+  return isOp(l, "SYMBOL") && num(l, "x") == 264 && num(l, "y") == 30;
 }
 bool isGoalHeading(const std::string& l) {
-  return is(l, "SYMBOL") && num(l, "x") == 44 && num(l, "y") == 240 && field(l, "text") == "<";
+  return isOp(l, "SYMBOL") && num(l, "x") == 44 && num(l, "y") == 240 && field(l, "text") == "<";
 }
 template <class Pred>
 int countIf(const Trace& t, Pred pred) {
@@ -65,22 +60,11 @@ int countIf(const Trace& t, Pred pred) {
   return n;
 }
 
-using Points = std::vector<std::pair<double, double>>;
-Points points(const std::string& connect) {
-  Points out;
-  std::string s = field(connect, "points");
-  for (size_t p = s.find("[", 1); p != std::string::npos; p = s.find("[", p + 1)) {
-    size_t comma = s.find(',', p);
-    out.emplace_back(std::stod(s.substr(p + 1)), std::stod(s.substr(comma + 1)));
-  }
-  return out;
-}
-
 // A line (either way round) or an open polyline through the given points.
 bool hasLine(const Trace& t, double x1, double y1, double x2, double y2, int colour,
              double tol = 0.6) {
   for (const std::string& l : t) {
-    if (!is(l, "LINE") || num(l, "form") != 0 || num(l, "colour") != colour) continue;
+    if (!isOp(l, "LINE") || num(l, "form") != 0 || num(l, "colour") != colour) continue;
     const double a = num(l, "x1"), b = num(l, "y1"), c = num(l, "x2"), d = num(l, "y2");
     if ((near(a, x1, tol) && near(b, y1, tol) && near(c, x2, tol) && near(d, y2, tol)) ||
         (near(a, x2, tol) && near(b, y2, tol) && near(c, x1, tol) && near(d, y1, tol)))
@@ -90,7 +74,7 @@ bool hasLine(const Trace& t, double x1, double y1, double x2, double y2, int col
 }
 bool hasPolyline(const Trace& t, const Points& want, int colour, bool filled = false) {
   for (const std::string& l : t) {
-    if (!is(l, "CONNECT") || num(l, "colour") != colour || (field(l, "filled") == "true") != filled)
+    if (!isOp(l, "CONNECT") || num(l, "colour") != colour || (field(l, "filled") == "true") != filled)
       continue;
     Points got = points(l);
     if (got.size() != want.size()) continue;
@@ -106,7 +90,7 @@ bool hasPolyline(const Trace& t, const Points& want, int colour, bool filled = f
 // The first glyph drawn at (x, y): its text and colour, "" when none.
 std::string glyphAt(const Trace& t, double x, double y) {
   for (const std::string& l : t)
-    if (is(l, "SYMBOL") && near(num(l, "x"), x, 0.01) && near(num(l, "y"), y, 0.01))
+    if (isOp(l, "SYMBOL") && near(num(l, "x"), x) && near(num(l, "y"), y))
       return field(l, "text") + "/" + field(l, "colour");
   return "";
 }
@@ -141,7 +125,7 @@ TEST(OrbanetMenus, Chapter2AcceptsItsTenthItem) {
   const HeadlessRun& r = run("2 Enter 1 0 Enter");
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(countIf(afterKey(r.trace, 5), [](const std::string& l) {
-              return is(l, "LINE") && num(l, "form") == 2 && num(l, "x1") == 0 &&
+              return isOp(l, "LINE") && num(l, "form") == 2 && num(l, "x1") == 0 &&
                      num(l, "y1") == 0 && num(l, "x2") == 1600;
             }),
             1);
@@ -154,7 +138,7 @@ TEST(OrbanetMenus, GoalScreensClearTheWidePageAndWriteTheirGoal) {
     ASSERT_FALSE(t.empty());
     bool wideClear = false;
     for (const std::string& l : t)
-      wideClear = wideClear || (is(l, "LINE") && num(l, "form") == 2 && num(l, "x1") == 0 &&
+      wideClear = wideClear || (isOp(l, "LINE") && num(l, "form") == 2 && num(l, "x1") == 0 &&
                                 num(l, "y1") == 0 && num(l, "x2") == 1760 && num(l, "y2") == 1800);
     EXPECT_TRUE(wideClear);
     EXPECT_EQ(glyphAt(t, 44, 240), "</3");
@@ -166,7 +150,7 @@ TEST(OrbanetMenus, TheSubMenuLineOfChapter2EndsInsideTheErasedBand) {
   const HeadlessRun& r = run("2 Enter");
   double right = 0;
   for (const std::string& l : r.trace)
-    if (is(l, "SYMBOL") && num(l, "y") == 666 && num(l, "x") < 992)
+    if (isOp(l, "SYMBOL") && num(l, "y") == 666 && num(l, "x") < 992)
       right = std::max(right, num(l, "x") + 16);
   EXPECT_EQ(right, 960);
 }
@@ -236,7 +220,7 @@ TEST(OrbanetCh12Screens, AFullTourEndsAtTheMainMenu) {
   keys += " 1 1 Enter 5 Enter";
   const HeadlessRun& r = run(keys);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(countIf(r.trace, [](const std::string& l) { return is(l, "KEY"); }),
+  EXPECT_EQ(countIf(r.trace, [](const std::string& l) { return isOp(l, "KEY"); }),
             static_cast<int>(rt::parseKeys(keys).size()));
   EXPECT_EQ(countIf(r.trace, isMainMenuHeading), 3);
 }
@@ -292,7 +276,7 @@ TEST(OrbanetCh12Screens, TheConversesCloseOnTheLastLineItself) {
   const HeadlessRun& r = run(screenKeys(2, 3, repeat("Space", 19)));
   std::string first;
   for (const std::string& l : stepOf(r.trace, 20))
-    if (first.empty() && is(l, "SYMBOL")) first = l;
+    if (first.empty() && isOp(l, "SYMBOL")) first = l;
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(field(first, "text"), "教");
   EXPECT_EQ(num(first, "y"), 580);
@@ -329,9 +313,9 @@ struct DrawnBox {
 std::vector<DrawnBox> boxesIn(const Trace& t) {
   std::vector<DrawnBox> out;
   for (const std::string& l : t) {
-    if (is(l, "LINE") && num(l, "form") == 2 && num(l, "colour") == 3 && num(l, "fill") == 13) {
+    if (isOp(l, "LINE") && num(l, "form") == 2 && num(l, "colour") == 3 && num(l, "fill") == 13) {
       out.push_back({num(l, "x1"), num(l, "y1"), num(l, "x2"), num(l, "y2"), "", -1});
-    } else if (!out.empty() && is(l, "SYMBOL") && num(l, "x") >= out.back().x1 &&
+    } else if (!out.empty() && isOp(l, "SYMBOL") && num(l, "x") >= out.back().x1 &&
                num(l, "x") < out.back().x2 && num(l, "y") >= out.back().y1 &&
                num(l, "y") < out.back().y2) {
       out.back().text += field(l, "text");
@@ -397,7 +381,7 @@ TEST(OrbanetCh12Screens, MarksStandWhereTheirScreensPutThem) {
   EXPECT_TRUE(hasLine(rhombus, 884, 295, 866, 259, 3, 1.0));
   bool tipOnAD = false;
   for (const std::string& l : rhombus)
-    tipOnAD = tipOnAD || (is(l, "LINE") && num(l, "colour") == 5 && near(num(l, "x2"), 1124, 1) &&
+    tipOnAD = tipOnAD || (isOp(l, "LINE") && num(l, "colour") == 5 && near(num(l, "x2"), 1124, 1) &&
                           near(num(l, "y2"), 297, 1));
   EXPECT_TRUE(tipOnAD);
   // Question 5 (2): the right angle at the kite's crossing.
@@ -436,15 +420,15 @@ TEST(OrbanetCh12Screens, EachStepAddsItsMarksInTheirColours) {
                       [&](const std::string& l) {
                         const bool filled = field(l, "filled") == "true";
                         if (kind == "line")
-                          return is(l, "LINE") && num(l, "form") == 0 && num(l, "colour") == m.colour;
+                          return isOp(l, "LINE") && num(l, "form") == 0 && num(l, "colour") == m.colour;
                         if (kind == "corner")
-                          return is(l, "CONNECT") && !filled && points(l).size() == 3 &&
+                          return isOp(l, "CONNECT") && !filled && points(l).size() == 3 &&
                                  num(l, "colour") == m.colour;
                         if (kind == "arc")
-                          return is(l, "CIRCLE") && !filled && num(l, "colour") == m.colour;
+                          return isOp(l, "CIRCLE") && !filled && num(l, "colour") == m.colour;
                         if (kind == "sector")
-                          return is(l, "CIRCLE") && filled && num(l, "fill") == m.colour;
-                        return is(l, "CONNECT") && filled && num(l, "fill") == m.colour;
+                          return isOp(l, "CIRCLE") && filled && num(l, "fill") == m.colour;
+                        return isOp(l, "CONNECT") && filled && num(l, "fill") == m.colour;
                       }),
               m.count);
   }
@@ -454,12 +438,12 @@ TEST(OrbanetCh12Screens, DefinitionsMarkEachFigureInTheStepOfItsText) {
   const HeadlessRun& r = run(screenKeys(1, 2, kScreens[1].keys));
   auto corners = [](const Trace& t) {
     return countIf(t, [](const std::string& l) {
-      return is(l, "CONNECT") && num(l, "colour") == 5 && field(l, "filled") == "false";
+      return isOp(l, "CONNECT") && num(l, "colour") == 5 && field(l, "filled") == "false";
     });
   };
   auto ticks = [](const Trace& t) {
     return countIf(t, [](const std::string& l) {
-      return is(l, "LINE") && num(l, "form") == 0 && num(l, "colour") == 5;
+      return isOp(l, "LINE") && num(l, "form") == 0 && num(l, "colour") == 5;
     });
   };
   const int expected[][2] = {{0, 0}, {4, 0}, {0, 4}, {4, 4}};
@@ -470,7 +454,7 @@ TEST(OrbanetCh12Screens, DefinitionsMarkEachFigureInTheStepOfItsText) {
   }
   // Step 1 draws the three lettered outlines and no text but the letters.
   for (const std::string& l : stepOf(r.trace, 1))
-    if (is(l, "SYMBOL")) {
+    if (isOp(l, "SYMBOL")) {
       EXPECT_NE(num(l, "x"), 38);
     }
 }
@@ -479,7 +463,7 @@ TEST(OrbanetCh12Screens, PropertiesPaintTheSquareRegionOverTheOverlap) {
   Trace t = stepOf(run(screenKeys(1, 5, kScreens[4].keys)).trace, 1);
   std::vector<std::string> fills;
   for (const std::string& l : t)
-    if (is(l, "LINE") && num(l, "form") == 2 && num(l, "fill") != 15 && !isWaitBox(l))
+    if (isOp(l, "LINE") && num(l, "form") == 2 && num(l, "fill") != 15 && !isWaitBox(l))
       fills.push_back(field(l, "x1") + "," + field(l, "y1") + "-" + field(l, "x2") + "," +
                       field(l, "y2") + " " + field(l, "colour") + "/" + field(l, "fill"));
   EXPECT_EQ(fills, (std::vector<std::string>{"720,160-1176,540 0/10", "758,274-1100,426 9/12",
@@ -494,7 +478,7 @@ const std::string kToTapes = "1 Enter 1 Enter Space";
 Points lastOverlap(const Trace& t) {
   Points out;
   for (const std::string& l : t)
-    if (is(l, "CONNECT") && field(l, "filled") == "true" && num(l, "colour") == 5 &&
+    if (isOp(l, "CONNECT") && field(l, "filled") == "true" && num(l, "colour") == 5 &&
         num(l, "fill") == 13)
       out = points(l);
   return out;
@@ -549,7 +533,7 @@ TEST(OrbanetTapes, EachPassShowsTheHintAndOnlyOneEndsTheLoop) {
   for (int k = first; k < first + 4; ++k) {
     Trace pass = afterKey(r.trace, k);
     EXPECT_EQ(countIf(pass, [](const std::string& l) {
-                return is(l, "LINE") && num(l, "form") == 2 && num(l, "x1") == 16 &&
+                return isOp(l, "LINE") && num(l, "form") == 2 && num(l, "x1") == 16 &&
                        num(l, "y1") == 657 && num(l, "x2") == 496 && num(l, "fill") == 4;
               }),
               1)
@@ -558,7 +542,7 @@ TEST(OrbanetTapes, EachPassShowsTheHintAndOnlyOneEndsTheLoop) {
   // Any key but "1" erases the figure area; "1" erases nothing and waits.
   auto erases = [](const Trace& t) {
     return countIf(t, [](const std::string& l) {
-      return is(l, "LINE") && num(l, "form") == 2 && num(l, "x1") == 680 && num(l, "y1") == 50 &&
+      return isOp(l, "LINE") && num(l, "form") == 2 && num(l, "x1") == 680 && num(l, "y1") == 50 &&
              num(l, "x2") == 2040 && num(l, "y2") == 700;
     });
   };
@@ -579,7 +563,7 @@ TEST(OrbanetTapes, AtTheEndsTheTurningTapesArrowsPointAlongTheFixedOnes) {
     // The turning tape's upper-edge head is the fifth head drawn: strokes 9, 10.
     std::vector<std::string> strokes;
     for (const std::string& l : pass)
-      if (is(l, "LINE") && num(l, "form") == 0 && num(l, "colour") == 3) strokes.push_back(l);
+      if (isOp(l, "LINE") && num(l, "form") == 0 && num(l, "colour") == 3) strokes.push_back(l);
     ASSERT_EQ(strokes.size(), 12u);  // 2 + 2 + 1 + 1 heads
     const std::string& s = strokes[8];
     EXPECT_EQ(num(s, "x2") > num(s, "x1"), towardsRight);

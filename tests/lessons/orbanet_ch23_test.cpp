@@ -11,21 +11,15 @@
 #include <vector>
 
 #include "lessons/special_parallelograms/lessons.h"
-#include "tests/framework/trace_ops.h"
 #include "tests/harness.h"
+#include "tests/trace.h"
 
 namespace {
 
-using trace_ops::num;
-using trace_ops::text;
+using namespace traces;
 using Lines = std::vector<std::string>;
 
-bool opIs(const std::string& line, const char* op) {
-  return line.compare(0, 8 + std::strlen(op), std::string("{\"op\":\"") + op + "\"") == 0;
-}
-bool at(const std::string& line, double x, double y, double tol = 0.01) {
-  return std::fabs(num(line, "x") - x) <= tol && std::fabs(num(line, "y") - y) <= tol;
-}
+bool at(const std::string& line, double x, double y) { return near(num(line, "x"), x) && near(num(line, "y"), y); }
 
 // The menu keys of an item: "10" is typed as "1 0".
 std::string itemKeys(int item) {
@@ -50,9 +44,9 @@ ScreenRun screenFrom(const Lines& trace, size_t from) {
   ScreenRun s;
   for (size_t i = from; i < trace.size(); ++i) {
     const std::string& line = trace[i];
-    if (opIs(line, "KEY")) {
+    if (isOp(line, "KEY")) {
       ++s.keys;
-    } else if (opIs(line, "SYMBOL") && at(line, 16, 666)) {
+    } else if (isOp(line, "SYMBOL") && at(line, 16, 666)) {
       s.backAtPrompt = true;
       return s;
     } else {
@@ -64,7 +58,7 @@ ScreenRun screenFrom(const Lines& trace, size_t from) {
 // Where the n-th lesson screen of a run begins (n from 1).
 size_t screenStart(const Lines& trace, int n) {
   for (size_t i = 0; i < trace.size(); ++i)
-    if (opIs(trace[i], "LINE") && num(trace[i], "x2") == 1600 && num(trace[i], "y2") == 1800 &&
+    if (isOp(trace[i], "LINE") && num(trace[i], "x2") == 1600 && num(trace[i], "y2") == 1800 &&
         num(trace[i], "x1") == 0 && --n == 0)
       return i;
   return trace.size();
@@ -79,7 +73,7 @@ Lines withoutWidths(Lines lines) {
   return lines;
 }
 bool isKeyWaitBox(const std::string& line) {
-  return opIs(line, "LINE") && num(line, "x1") == 96 && num(line, "y1") == 657 &&
+  return isOp(line, "LINE") && num(line, "x1") == 96 && num(line, "y1") == 657 &&
          num(line, "fill") == 4;
 }
 
@@ -96,7 +90,7 @@ struct Text {
 std::vector<Text> textsOf(const Lines& drawn) {
   std::vector<Text> out;
   for (const std::string& line : drawn) {
-    if (!opIs(line, "SYMBOL") || num(line, "y") >= 640) continue;
+    if (!isOp(line, "SYMBOL") || num(line, "y") >= 640) continue;
     const int colour = static_cast<int>(num(line, "colour"));
     const double x = num(line, "x");
     if (!out.empty() && out.back().y == num(line, "y") && out.back().colour == colour &&
@@ -116,7 +110,7 @@ std::string glyphsOf(std::string s) {
 }
 bool hasText(const std::vector<Text>& texts, double x, double y, int colour, const std::string& s) {
   for (const Text& t : texts)
-    if (std::fabs(t.x - x) < 0.01 && t.y == y && t.colour == colour && t.glyphs == glyphsOf(s))
+    if (near(t.x, x) && t.y == y && t.colour == colour && t.glyphs == glyphsOf(s))
       return true;
   return false;
 }
@@ -129,7 +123,7 @@ TEST(OrbanetCh2Explanations, TheDegreeSignStandsClearOfTheKanaAfterIt) {
   ASSERT_EQ(run.status, 0);
   double x = -1, y = -1;
   for (size_t i = 0; i + 1 < run.trace.size(); ++i)
-    if (opIs(run.trace[i], "SYMBOL") && text(run.trace[i], "text") == "°" &&
+    if (isOp(run.trace[i], "SYMBOL") && text(run.trace[i], "text") == "°" &&
         text(run.trace[i + 1], "text") == "で") {
       x = num(run.trace[i], "x"), y = num(run.trace[i], "y");
       EXPECT_EQ(num(run.trace[i + 1], "x"), x + 12);
@@ -197,7 +191,7 @@ TEST(OrbanetQuestion6, FiguresArrowsLabelsAndOneArrowsConditionsAKey) {
   };
   std::vector<double> edgeStarts;
   for (const std::string& line : s.drawn)
-    if (opIs(line, "LINE") && num(line, "form") == 0 && num(line, "colour") == 0 &&
+    if (isOp(line, "LINE") && num(line, "form") == 0 && num(line, "colour") == 0 &&
         num(line, "width") == 5)
       edgeStarts.insert(edgeStarts.end(), {num(line, "x1"), num(line, "y1")});
   size_t found = 0;
@@ -211,7 +205,7 @@ TEST(OrbanetQuestion6, FiguresArrowsLabelsAndOneArrowsConditionsAKey) {
       {360, 280, 480, 130}, {800, 130, 920, 280}, {360, 320, 480, 470}, {800, 470, 920, 320}};
   std::vector<std::string> shafts;
   for (const std::string& line : s.drawn)
-    if (opIs(line, "LINE") && num(line, "colour") == 7 && num(line, "width") == 10)
+    if (isOp(line, "LINE") && num(line, "colour") == 7 && num(line, "width") == 10)
       shafts.push_back(line);
   ASSERT_EQ(shafts.size(), 12u);
   for (int k = 0; k < 4; ++k) {
@@ -222,8 +216,8 @@ TEST(OrbanetQuestion6, FiguresArrowsLabelsAndOneArrowsConditionsAKey) {
     EXPECT_EQ(num(shaft, "x2"), arrows[k][2]);
     EXPECT_EQ(num(shaft, "y2"), arrows[k][3]);
     for (int h = 1; h <= 2; ++h) {
-      EXPECT_NEAR(num(shafts[3 * k + h], "x2"), arrows[k][2], 0.01);
-      EXPECT_NEAR(num(shafts[3 * k + h], "y2"), arrows[k][3], 0.01);
+      EXPECT_NEAR(num(shafts[3 * k + h], "x2"), arrows[k][2], kTolerance);
+      EXPECT_NEAR(num(shafts[3 * k + h], "y2"), arrows[k][3], kTolerance);
     }
   }
   // The labels come with the figures; the conditions of arrow k after key k.
@@ -291,12 +285,12 @@ TEST(OrbanetCh3Figures, OutlinesOfBothShapesRunThroughTheirVertices) {
     ASSERT_EQ(run.status, 0);
     std::vector<std::vector<double>> outlines;
     for (const std::string& line : screenFrom(run.trace, screenStart(run.trace, 1)).drawn)
-      if (opIs(line, "CONNECT") && outlines.size() < 2) outlines.push_back(pointsOf(line));
+      if (isOp(line, "CONNECT") && outlines.size() < 2) outlines.push_back(pointsOf(line));
     ASSERT_EQ(outlines.size(), 2u);
     for (int k = 0; k < 2; ++k) {
       const std::vector<double>& want = k == 0 ? c.first : c.second;
       ASSERT_EQ(outlines[k].size(), want.size());
-      for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(outlines[k][i], want[i], 0.01);
+      for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(outlines[k][i], want[i], kTolerance);
     }
   }
 }
@@ -306,13 +300,13 @@ TEST(OrbanetCh3Figures, TheCrossingPOfAEAndDB) {
   HeadlessRun conjectures = runHeadless<SpecialLessons>("3 Enter 1 Enter " + spaces(4));
   bool lettered = false;
   for (const std::string& line : afterKey(conjectures.trace, 8))
-    lettered |= opIs(line, "SYMBOL") && text(line, "text") == "P" && at(line, 924.95, 345.91);
+    lettered |= isOp(line, "SYMBOL") && text(line, "text") == "P" && at(line, 924.95, 345.91);
   EXPECT_TRUE(lettered);
   HeadlessRun proof = runHeadless<SpecialLessons>("3 Enter 2 Enter " + spaces(34));
   bool sector = false;
   for (const std::string& line : afterKey(proof.trace, 38))
-    sector |= opIs(line, "CIRCLE") && std::fabs(num(line, "cx") - 978.95) < 0.01 &&
-              std::fabs(num(line, "cy") - 275.91) < 0.01 && num(line, "r") == 60 &&
+    sector |= isOp(line, "CIRCLE") && near(num(line, "cx"), 978.95) &&
+              near(num(line, "cy"), 275.91) && num(line, "r") == 60 &&
               num(line, "fill") == 5;
   EXPECT_TRUE(sector);
 }
@@ -328,14 +322,14 @@ TEST(OrbanetCh3Goal, ShownOnEveryEntryOnAClearedPageThenThePromptAtOnce) {
     // The goal screen's own clear follows the main menu's.
     int clears = 0;
     for (const std::string& line : drawn)
-      clears += opIs(line, "LINE") && num(line, "x2") == 1760 && num(line, "fill") == 15;
+      clears += isOp(line, "LINE") && num(line, "x2") == 1760 && num(line, "fill") == 15;
     EXPECT_EQ(clears, 2);
     std::vector<Text> texts = textsOf(drawn);
     EXPECT_TRUE(hasText(texts, 44, 240, 3, "<めあて>"));
     EXPECT_TRUE(hasText(texts, 44, 305, 0, "1 2つの正三角形の性質を見いだし、証明しよう。"));
     EXPECT_TRUE(hasText(texts, 44, 370, 0, "2 条件を変えて考えよう。"));
     bool prompt = false;
-    for (const std::string& line : drawn) prompt |= opIs(line, "SYMBOL") && at(line, 16, 666);
+    for (const std::string& line : drawn) prompt |= isOp(line, "SYMBOL") && at(line, 16, 666);
     EXPECT_TRUE(prompt);
   }
 }
@@ -352,7 +346,7 @@ TEST(OrbanetCh2Width, FigureMarksBeforeTheScreensOwnWidthFollowTheLabelledPolygo
     ASSERT_EQ(run.status, 0);
     int marks = 0;
     for (const std::string& line : screenFrom(run.trace, screenStart(run.trace, 1)).drawn) {
-      if (marks == 4 || !(opIs(line, "CONNECT") || opIs(line, "LINE")) ||
+      if (marks == 4 || !(isOp(line, "CONNECT") || isOp(line, "LINE")) ||
           num(line, "colour") != 3 || num(line, "fill") == 15)
         continue;
       ++marks;
@@ -458,15 +452,15 @@ std::set<std::string> screensEntered(const Lines& trace) {
   std::set<std::string> entered;
   std::string typed, chosen, menu;
   for (const std::string& line : trace) {
-    if (opIs(line, "KEY")) {
+    if (isOp(line, "KEY")) {
       const int code = static_cast<int>(num(line, "code"));
       if (code >= '0' && code <= '9') typed += static_cast<char>(code);
       if (code == 13) chosen = typed;
       if (code == 13 || code == 8 || code == 12) typed.clear();
-    } else if (opIs(line, "SYMBOL") && num(line, "y") == 666 && num(line, "colour") == 0) {
+    } else if (isOp(line, "SYMBOL") && num(line, "y") == 666 && num(line, "colour") == 0) {
       typed.clear();  // a new sub-menu prompt
       if (num(line, "x") == 32) menu = text(line, "text");
-    } else if (opIs(line, "LINE") && num(line, "x1") == 0 && num(line, "y1") == 0 &&
+    } else if (isOp(line, "LINE") && num(line, "x1") == 0 && num(line, "y1") == 0 &&
                num(line, "x2") == 1600) {
       entered.insert(menu + "/" + chosen);
     }
@@ -500,7 +494,7 @@ TEST(OrbanetCh23Soak, RandomToursReachEveryScreenWithoutAnError) {
     HeadlessRun r = runHeadless<SpecialLessons>(script, static_cast<uint32_t>(run));
     ASSERT_EQ(r.status, 0) << "run " << run;
     size_t taken = 0;
-    for (const std::string& line : r.trace) taken += opIs(line, "KEY");
+    for (const std::string& line : r.trace) taken += isOp(line, "KEY");
     ASSERT_GT(taken, 0u);
     used += taken;
     for (const std::string& screen : screensEntered(r.trace)) entered.insert(screen);

@@ -17,11 +17,11 @@
 
 #include "tour/tour.h"
 #include "runtime/runtime.h"
-#include "tests/framework/trace_ops.h"
+#include "tests/trace.h"
 
 namespace {
 
-using trace_ops::num;
+using namespace traces;
 
 // sRGB channel to linear light.
 double linear(uint32_t rgb, int shift) {
@@ -51,42 +51,6 @@ double deltaE(uint32_t a, uint32_t b) {
   };
   std::vector<double> p = lab(a), q = lab(b);
   return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
-}
-
-// A text field of a trace line with its escapes undone.
-std::string text(const std::string& line, const std::string& key) {
-  std::string raw = trace_ops::text(line, key), out;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] != '\\' || i + 1 == raw.size()) {
-      out += raw[i];
-      continue;
-    }
-    char c = raw[++i];
-    if (c == 'n') out += '\n';
-    else if (c == 'r') out += '\r';
-    else if (c == 't') out += '\t';
-    else if (c == 'u') out += static_cast<char>(std::strtol(raw.substr(i + 1, 4).c_str(), nullptr, 16)), i += 4;
-    else out += c;
-  }
-  return out;
-}
-
-bool flag(const std::string& line, const std::string& key) {
-  return line.find("\"" + key + "\":true") != std::string::npos;
-}
-
-std::vector<rt::Point> points(const std::string& line) {
-  std::vector<rt::Point> out;
-  size_t at = line.find("\"points\":[") + 10;
-  std::istringstream in(line.substr(at, line.find("]]", at) + 1 - at));
-  char c;
-  float x, y;
-  while (in >> c && c != ']' && in >> x >> c >> y >> c) {
-    out.push_back({x, y});
-    in >> c;  // "," between points, or the closing "]"
-    if (c == ']') break;
-  }
-  return out;
 }
 
 // What a tour drew, gathered from its traces: each text colour with every
@@ -162,7 +126,7 @@ void replay(const std::vector<std::string>& trace, const std::string& where, Dra
     page.SETDRAWWIDTH(static_cast<float>(num(line, "width")));
   };
   for (const std::string& line : trace) {
-    std::string op = trace_ops::text(line, "op");
+    std::string op = field(line, "op");
     if (op == "LINE") {
       int form = static_cast<int>(num(line, "form"));
       stroke(line, form == 2);
@@ -174,7 +138,9 @@ void replay(const std::vector<std::string>& trace, const std::string& where, Dra
                   num(line, "start"), num(line, "end"), flag(line, "filled"), static_cast<int>(num(line, "fill")));
     } else if (op == "CONNECT") {
       stroke(line, flag(line, "filled"));
-      page.CONNECT(points(line), static_cast<int>(num(line, "colour")), flag(line, "filled"),
+      std::vector<rt::Point> corners;
+      for (auto [x, y] : points(line)) corners.push_back({static_cast<float>(x), static_cast<float>(y)});
+      page.CONNECT(corners, static_cast<int>(num(line, "colour")), flag(line, "filled"),
                    static_cast<int>(num(line, "fill")));
     } else if (op == "CLS") {
       page.CLS();

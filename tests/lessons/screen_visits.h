@@ -8,18 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/framework/trace_ops.h"
 #include "tests/harness.h"
+#include "tests/trace.h"
 
 namespace screen_visits {
 
-using trace_ops::num;
-using trace_ops::text;
+using namespace traces;
 
-inline bool isKey(const std::string& line) { return line.rfind("{\"op\":\"KEY\"", 0) == 0; }
-inline bool isOp(const std::string& line, const std::string& op) {
-  return line.rfind("{\"op\":\"" + op + "\"", 0) == 0;
-}
 // The first character of a sub-menu's SubMenuLine.
 inline bool isSubMenuLine(const std::string& line) {
   return isOp(line, "SYMBOL") && num(line, "x") == 16 && num(line, "y") == 666 &&

@@ -8,24 +8,18 @@
 #include <vector>
 
 #include "lessons/parallelograms/lessons.h"
-#include "tests/framework/trace_ops.h"
 #include "tests/harness.h"
+#include "tests/trace.h"
 #include "tests/lessons/screen_visits.h"
 
 namespace {
 
-using Trace = std::vector<std::string>;
-using trace_ops::num;
-using trace_ops::text;
+using namespace traces;
 using screen_visits::drawing;
-using screen_visits::isOp;
 using screen_visits::isSubMenuLine;
 using screen_visits::isWaitAnyKeyBox;
 using screen_visits::Visit;
 using screen_visits::visitFrom;
-
-bool filled(const std::string& l) { return l.find("\"filled\":true") != std::string::npos; }
-bool near(double a, double b, double tolerance = 0.05) { return std::fabs(a - b) <= tolerance; }
 
 std::string repeat(const std::string& key, int n) {
   std::string s;
@@ -42,7 +36,7 @@ struct Row {
 Row rowOf(const Trace& t, double y, int colour) {
   Row r;
   for (const std::string& l : t) {
-    if (!isOp(l, "SYMBOL") || !near(num(l, "y"), y, 0.01) || num(l, "colour") != colour) continue;
+    if (!isOp(l, "SYMBOL") || !near(num(l, "y"), y) || num(l, "colour") != colour) continue;
     if (r.text.empty()) r.x = num(l, "x");
     r.text += text(l, "text");
   }
@@ -94,13 +88,13 @@ int countMarks(const Trace& t, const Mark& m) {
              near(std::hypot(num(l, "x2") - num(l, "x1"), num(l, "y2") - num(l, "y1")), m.size, 0.1);
         break;
       case Kind::Arc:
-        n += isOp(l, "CIRCLE") && !filled(l) && num(l, "colour") == m.colour && num(l, "r") == m.size;
+        n += isOp(l, "CIRCLE") && !flag(l, "filled") && num(l, "colour") == m.colour && num(l, "r") == m.size;
         break;
       case Kind::Sector:
-        n += isOp(l, "CIRCLE") && filled(l) && num(l, "fill") == m.colour && num(l, "r") == m.size;
+        n += isOp(l, "CIRCLE") && flag(l, "filled") && num(l, "fill") == m.colour && num(l, "r") == m.size;
         break;
       case Kind::FilledTriangle:
-        n += isOp(l, "CONNECT") && filled(l) && num(l, "fill") == 13;
+        n += isOp(l, "CONNECT") && flag(l, "filled") && num(l, "fill") == 13;
         break;
     }
   }
@@ -454,8 +448,8 @@ TEST(SindrelHalfTurn, EachArrowTurnsTheCopyFiveDegreesWithinAHalfTurn) {
     ASSERT_EQ(r.status, 0);
     const Trace copy = segmentsAfter(r.trace, 5 + static_cast<int>(rt::parseKeys(c.keys).size()), 3);
     ASSERT_EQ(copy.size(), 6u);  // four sides, two diagonals
-    EXPECT_TRUE(near(num(copy[0], "x1"), c.ax, 0.01)) << copy[0];
-    EXPECT_TRUE(near(num(copy[0], "y1"), c.ay, 0.01)) << copy[0];
+    EXPECT_TRUE(near(num(copy[0], "x1"), c.ax)) << copy[0];
+    EXPECT_TRUE(near(num(copy[0], "y1"), c.ay)) << copy[0];
   }
 }
 

@@ -68,8 +68,8 @@ bool isMark(const std::string& line) {
 bool segmentFrom(const Lines& lines, double x1, double y1, double x2, double y2, int colour) {
   for (const std::string& l : lines)
     if (isOp(l, "LINE") && num(l, "form") == 0 && num(l, "colour") == colour &&
-        std::abs(num(l, "x1") - x1) < 0.01 && std::abs(num(l, "y1") - y1) < 0.01 &&
-        std::abs(num(l, "x2") - x2) < 0.01 && std::abs(num(l, "y2") - y2) < 0.01)
+        near(num(l, "x1"), x1) && near(num(l, "y1"), y1) && near(num(l, "x2"), x2) &&
+        near(num(l, "y2"), y2))
       return true;
   return false;
 }
@@ -225,15 +225,15 @@ TEST(SindrelCh3Swing, OneStopsTheSwingWhereItStandsAndTheLettersFollow) {
   const double ay = 350 - 200 * std::sin(145 * 3.14159 / 180);
   std::vector<std::string> a = symbolsAt(letters, "A");
   ASSERT_EQ(a.size(), 1u);
-  EXPECT_NEAR(num(a[0], "x"), ax - 14, 0.01);
-  EXPECT_NEAR(num(a[0], "y"), ay - 50, 0.01);
+  EXPECT_NEAR(num(a[0], "x"), ax - 14, kTolerance);
+  EXPECT_NEAR(num(a[0], "y"), ay - 50, kTolerance);
   EXPECT_EQ(textAt(letters, 38, 150), "②");
   // Pressed at the first pause, "1" leaves the linkage at 160 degrees.
   HeadlessRun at160 = runHeadless<ParallelogramLessons>(visitKeys(3, 1, "Space Space 1 Space"));
   std::vector<std::string> a160 = symbolsAt(afterKey(at160.trace, 8), "A");
   ASSERT_EQ(a160.size(), 1u);
-  EXPECT_NEAR(num(a160[0], "x"), 528.06, 0.01);
-  EXPECT_NEAR(num(a160[0], "y"), 231.60, 0.01);
+  EXPECT_NEAR(num(a160[0], "x"), 528.06, kTolerance);
+  EXPECT_NEAR(num(a160[0], "y"), 231.60, kTolerance);
 }
 
 TEST(SindrelCh3Swing, SwingingPastBothEndsLeavesNoStalePixels) {

@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,13 +23,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
-double processCpuSeconds() {
+// How often this thread has given up the CPU of its own accord: slept in
+// a call.
+long voluntarySwitches() {
   rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+  getrusage(RUSAGE_THREAD, &ru);
+  return ru.ru_nvcsw;
 }
 
 // The layout area of the one top-level window, as the display server
@@ -131,34 +130,33 @@ struct Probe : Framework {
 };
 
 // A prompt left waiting sleeps on the event queue: its cursor dot, erased
-// and drawn again at each empty poll, changes no pixel and sends nothing.
+// and drawn again at each empty poll, changes no pixel and sends nothing,
+// and each empty poll gives up the CPU rather than spinning (how little it
+// uses is the benchmark's figure).
 TEST_F(WindowOnDisplay, NumberPromptLeftWaitingPresentsNothingAndSleeps) {
   rt::Runtime r(windowOptions());
   Probe p(r, "Kelvaro");
   p.KAIX = 1056, p.KAIY = 648;
   p.SETFONTNAME("ゴシック");
   p.SETDRAWWIDTH(3);
+  constexpr int kPolls = 40;
   int waits = 0;
-  bool done = false;
   rt::PresentStats before, after;
-  double cpu = 0, seconds = 0;
-  Clock::time_point t0;
+  long sleeps = 0;
   r.setKeyWaitHook([&] {
     // The prompt's first present follows the first wait's hook.
     if (++waits == 2) {
-      before = r.presentStats(), cpu = processCpuSeconds(), t0 = Clock::now();
-    } else if (waits > 2 && !done && Clock::now() - t0 >= std::chrono::seconds(1)) {
-      after = r.presentStats(), cpu = processCpuSeconds() - cpu;
-      seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-      done = true;
+      before = r.presentStats(), sleeps = voluntarySwitches();
+    } else if (waits == 2 + kPolls) {
+      after = r.presentStats(), sleeps = voluntarySwitches() - sleeps;
       r.pushKeys({'7', rt::kEnter});
     }
   });
   EXPECT_EQ(p.RunGuarded([&] { p.AskMenuNumber(); }), 0);
-  ASSERT_TRUE(done);
+  ASSERT_GE(waits, 2 + kPolls);
   EXPECT_GT(before.presents, 0);
   EXPECT_EQ(after.presents, before.presents);
-  EXPECT_LT(cpu, 0.1 * seconds) << "a busy wait";
+  EXPECT_GE(sleeps, kPolls / 2) << "a busy wait";
   EXPECT_EQ(p.AINP, 7) << "keys still come after the wait";
 }
 

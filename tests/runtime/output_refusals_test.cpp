@@ -19,8 +19,7 @@
 #include <string>
 #include <vector>
 
-// Last: it ends with the X headers, whose macros (None, Bool) clash with the others.
-#include "tests/runtime/run_harness.h"
+#include "tests/harness.h"
 
 namespace {
 

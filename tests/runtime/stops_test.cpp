@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -23,14 +21,23 @@
 
 #include "runtime/exit_status.h"
 #include "tools/virtual_display.h"
-// Last: the X headers, which the harness ends with, define macros (None, Bool)
-// that clash with the others.
-#include "tests/runtime/run_harness.h"
+#include "tests/harness.h"
+// Last: the X headers define macros (None, Bool) that clash with the others.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
+
+// The top-level windows of the display.
+std::vector<::Window> windowsOf(::Display* dpy) {
+  ::Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
+  unsigned n = 0;
+  XQueryTree(dpy, root, &root, &parent, &children, &n);
+  std::vector<::Window> out(children, children + n);
+  if (children) XFree(children);
+  return out;
+}
 
 using namespace run_harness;
 
@@ -293,123 +300,44 @@ TEST(Endings, AWindowRunThatLosesItsDisplayWritesItsOutputs) {
   }
 }
 
-// Whether the process's main thread sleeps in a call, not on a CPU nor
-// waiting for one.
-bool asleep(pid_t pid) {
-  std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
-  size_t name = stat.rfind(')');
-  return name != std::string::npos && stat.compare(name, 3, ") S") == 0;
-}
-
-// A thread's time on a CPU and time waiting for one, in ns, as the kernel
-// counts them in `schedstat` (a process's: its main thread's); {-1, -1}
-// where it does not say.
-struct Times {
-  long long cpu = -1, queued = -1;
-  long long both() const { return cpu + queued; }
-};
-
-Times timesOf(const std::string& schedstat) {
-  std::istringstream in(slurp(schedstat));
-  Times t;
-  in >> t.cpu >> t.queued;
-  return t;
-}
-
-std::string mainThreadOf(pid_t pid) {
-  return "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat";
-}
-
-long long realNs() {
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
-  return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
-}
-
-// The run's main thread, this test's thread and the display server, at
-// one moment.
-struct Moment {
-  Moment(pid_t run, pid_t server)
-      : run(timesOf(mainThreadOf(run))),
-        test(timesOf("/proc/thread-self/schedstat")),
-        server(timesOf("/proc/" + std::to_string(server) + "/schedstat")),
-        clock(realNs()) {}
-  Times run, test, server;
-  long long clock;
-};
-
-// The time the run was blocked from `from` until `endNs` (by the real
-// clock), in ms: the clock's time less the run's time on a CPU and waiting
-// for one, and less the display server's waiting for a CPU, which the run
-// waits on. The counts run up to `to`, a little past the end: that only
-// lowers the figure.
-long long blockedMs(const Moment& from, const Moment& to, long long endNs) {
-  long long wall = endNs - from.clock, run = to.run.both() - from.run.both();
-  long long server = std::clamp(to.server.queued - from.server.queued, 0LL, std::max(0LL, wall - run));
-  return (wall - run - server) / 1'000'000;
-}
-
-// A window run waiting for a key sleeps in one wait, which a key typed or
-// a stop ends at once. "At once" is counted as the kernel counts the run's
-// main thread: the time it spent blocked, neither on a CPU nor waiting for
-// one, which a busy machine does not stretch.
+// A window run waiting for a key sleeps in its wait, and takes the keys
+// typed into it, the second while it draws the first; a stop that comes
+// while it sleeps ends it by the signal, without a word. (How soon each is
+// taken is the benchmark's figure.)
 TEST(Endings, AWindowWaitingForAKeyTakesAKeyOrAStopAtOnce) {
   if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
   VirtualDisplay display(1500, 800);
   ASSERT_TRUE(display.ok());
   Folder f("key_wait");
-  fs::path shots = f.dir / "shots";
+  fs::path shots = f.dir / "shots", err = f.dir / "err";
   pid_t pid = start({{"kelvaro", "--keys", "1 Enter", "--shots", shots.string()},
                      {"DISPLAY=" + display.name(), kNoLeaks},
-                     f.dir / "err"});
+                     err});
   // Both keys taken: the window waits for the next.
   ASSERT_TRUE(until([&] { return fs::exists(shots / "shot-0002.png"); }, pid));
-  if (Moment(pid, display.pid()).run.cpu < 0) {
-    kill(pid, SIGTERM);
-    ending(pid);
-    GTEST_SKIP() << "the kernel does not count a thread's time here";
-  }
   ::Display* dpy = XOpenDisplay(display.name().c_str());
   ASSERT_NE(dpy, nullptr);
   std::vector<::Window> windows = windowsOf(dpy);
   ASSERT_EQ(windows.size(), 1u);
   XSetInputFocus(dpy, windows[0], RevertToParent, CurrentTime);
   XSync(dpy, False);
-  // Asleep in its wait.
   ASSERT_TRUE(until([&] { return asleep(pid); }, pid));
-  // Two keys typed one after the other, as a keyboard types them: the
-  // second comes while the run draws the first.
   KeyCode space = XKeysymToKeycode(dpy, XK_space);
-  Moment typed(pid, display.pid());
   for (int key = 0; key < 2; ++key) {
     XTestFakeKeyEvent(dpy, space, True, CurrentTime);
     XTestFakeKeyEvent(dpy, space, False, CurrentTime);
   }
   XSync(dpy, False);
   ASSERT_TRUE(until([&] { return fs::exists(shots / "shot-0004.png"); }, pid));
-  Moment seen(pid, display.pid());
-  // The shot's time is the run's own: when it was written.
-  struct statx sx {};
-  ASSERT_EQ(statx(AT_FDCWD, (shots / "shot-0004.png").c_str(), 0, STATX_MTIME, &sx), 0);
-  long long shot = sx.stx_mtime.tv_sec * 1'000'000'000LL + sx.stx_mtime.tv_nsec;
-  long long waited = blockedMs(typed, seen, shot);
-  EXPECT_LT(waited, 150) << "the key was taken after " << waited << " ms of waiting";
   XCloseDisplay(dpy);
+  expectWholePng(shots / "shot-0003.png");
   // The stop comes while the run sleeps in its wait.
   ASSERT_TRUE(until([&] { return asleep(pid); }, pid));
-  Moment stopped(pid, display.pid());
   kill(pid, SIGTERM);
-  siginfo_t info{};
-  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
-  // An ended run's thread keeps its counts until it is collected. Its end
-  // is known by this test's clock only: what this test waited for a CPU
-  // and worked after it is taken off.
-  Moment ended(pid, display.pid());
   EXPECT_EQ(ending(pid), -SIGTERM);
-  if (ended.run.cpu >= 0) {
-    waited = blockedMs(stopped, ended, ended.clock - (ended.test.both() - stopped.test.both()));
-    EXPECT_LT(waited, 150) << "the stop ended the run after " << waited << " ms of waiting";
-  }
+  EXPECT_EQ(slurp(err), "");
+  EXPECT_FALSE(fs::exists(shots / "shot-0005.png"));
+  expectOnlyWholeOutputs(f);
 }
 
 }  // namespace

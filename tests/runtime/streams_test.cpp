@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "runtime/exit_status.h"
-// Last: it ends with the X headers, whose macros (None, Bool) clash with the others.
-#include "tests/runtime/run_harness.h"
+#include "tests/harness.h"
 
 namespace {
 

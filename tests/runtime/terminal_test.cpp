@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "tests/runtime/run_harness.h"
+#include "tests/harness.h"
 
 namespace {
 
