@@ -49,12 +49,9 @@ struct PageScale {
   // The pen's width in device pixels, at least one.
   double penPixels(float width) const { return std::max(1.0, std::round(width * s)); }
   // The device coordinate a stroke through lesson coordinate v runs on:
-  // scaled, on a pixel's centre for an odd pen, on an edge for an even one.
-  double strokeAt(double v, float width) const {
-    if (exact()) return v + 0.5;
-    double p = (v + 0.5) * s;
-    return static_cast<long long>(penPixels(width)) % 2 == 1 ? std::floor(p) + 0.5 : std::floor(p + 0.5);
-  }
+  // the lesson pixel's centre, as at scale 1 a device pixel's centre for
+  // every width of pen.
+  double strokeAt(double v) const { return exact() ? v + 0.5 : std::floor((v + 0.5) * s) + 0.5; }
   // The device edge of a fill at lesson coordinate v.
   double edgeAt(double v) const { return exact() ? v : std::floor(v * s + 0.5); }
   // How far an erasing box's fill reaches beyond its border: scaled, half

@@ -238,15 +238,18 @@ void Runtime::keep(Drawing d, const Extent& e) {
     kept_.pop_back();
     return;
   }
-  // A filled box hides what lies wholly inside it, the lesson pixels lx to
-  // hx and ly to hy; what crosses its edge stays.
-  if (auto* box = std::get_if<Line>(&d.shape); box && box->form == 2) {
-    double lx = std::min(box->x1, box->x2), hx = std::max(box->x1, box->x2) + 1.0;
-    double ly = std::min(box->y1, box->y2), hy = std::max(box->y1, box->y2) + 1.0;
-    std::erase_if(kept_, [&](const Kept& k) {
-      return k.reach.x0 >= lx && k.reach.x1 <= hx && k.reach.y0 >= ly && k.reach.y1 <= hy;
-    });
+  // Drawn again as it was, a drawing puts the same pixels over its first
+  // drawing, at every scale; a filled box hides what lies wholly inside it,
+  // the lesson pixels lx to hx and ly to hy. What crosses its edge stays.
+  auto* box = std::get_if<Line>(&d.shape);
+  double lx = 0, hx = -1, ly = 0, hy = -1;
+  if (box && box->form == 2) {
+    lx = std::min(box->x1, box->x2), hx = std::max(box->x1, box->x2) + 1.0;
+    ly = std::min(box->y1, box->y2), hy = std::max(box->y1, box->y2) + 1.0;
   }
+  std::erase_if(kept_, [&](const Kept& k) {
+    return k.drawing == d || (k.reach.x0 >= lx && k.reach.x1 <= hx && k.reach.y0 >= ly && k.reach.y1 <= hy);
+  });
   if (kept_.size() >= kKeptOperations) {
     kept_.clear();
     kept_.shrink_to_fit();
@@ -315,8 +318,8 @@ Extent Runtime::drawShape(const Line& l, int colour, int fill) {
   cairo_t* cr = pen(colour, l.width);
   double lx = std::min(l.x1, l.x2), hx = std::max(l.x1, l.x2), ly = std::min(l.y1, l.y2), hy = std::max(l.y1, l.y2);
   if (l.form == 0) {
-    cairo_move_to(cr, scale_.strokeAt(l.x1, l.width), scale_.strokeAt(l.y1, l.width));
-    cairo_line_to(cr, scale_.strokeAt(l.x2, l.width), scale_.strokeAt(l.y2, l.width));
+    cairo_move_to(cr, scale_.strokeAt(l.x1), scale_.strokeAt(l.y1));
+    cairo_line_to(cr, scale_.strokeAt(l.x2), scale_.strokeAt(l.y2));
     cairo_stroke(cr);
   } else {
     if (l.form == 2) {
@@ -327,8 +330,8 @@ Extent Runtime::drawShape(const Line& l, int colour, int fill) {
       cairo_fill(cr);
       setColour(cr, colour);
     }
-    double left = scale_.strokeAt(lx, l.width), top = scale_.strokeAt(ly, l.width);
-    cairo_rectangle(cr, left, top, scale_.strokeAt(hx, l.width) - left, scale_.strokeAt(hy, l.width) - top);
+    double left = scale_.strokeAt(lx), top = scale_.strokeAt(ly);
+    cairo_rectangle(cr, left, top, scale_.strokeAt(hx) - left, scale_.strokeAt(hy) - top);
     cairo_stroke(cr);
   }
   return {lx, ly, hx + 1, hy + 1, l.width / 2};
@@ -346,7 +349,7 @@ Extent Runtime::drawShape(const Circle& c, int colour, int fill) {
   bool whole = c.start == 0.0f && c.end == 0.0f;
   double r = std::fabs(c.r);
   Extent covers{c.cx + 0.5 - r, c.cy + 0.5 - r, c.cx + 0.5 + r, c.cy + 0.5 + r, c.width / 2};
-  double ox = scale_.strokeAt(c.cx, c.width), oy = scale_.strokeAt(c.cy, c.width), rr = r * scale_.s, pw = scale_.penPixels(c.width);
+  double ox = scale_.strokeAt(c.cx), oy = scale_.strokeAt(c.cy), rr = r * scale_.s, pw = scale_.penPixels(c.width);
   if (whole && rr <= pw / 2) {
     // The rim is wider than the circle: it covers the whole disc.
     cairo_new_path(cr);
@@ -393,7 +396,7 @@ Extent Runtime::drawShape(const Path& p, int colour, int fill) {
   }
   auto path = [&] {
     cairo_new_path(cr);
-    for (auto& [x, y] : p.points) cairo_line_to(cr, scale_.strokeAt(x, p.width), scale_.strokeAt(y, p.width));
+    for (auto& [x, y] : p.points) cairo_line_to(cr, scale_.strokeAt(x), scale_.strokeAt(y));
   };
   if (p.filled) {
     setColour(cr, fill);
@@ -403,7 +406,7 @@ Extent Runtime::drawShape(const Path& p, int colour, int fill) {
     setColour(cr, colour);
   }
   path();
-  if (p.points.size() == 1) cairo_line_to(cr, scale_.strokeAt(p.points[0].first, p.width), scale_.strokeAt(p.points[0].second, p.width));
+  if (p.points.size() == 1) cairo_line_to(cr, scale_.strokeAt(p.points[0].first), scale_.strokeAt(p.points[0].second));
   cairo_stroke(cr);
   return {lx, ly, hx + 1, hy + 1, p.width / 2};
 }
