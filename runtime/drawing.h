@@ -48,15 +48,13 @@ struct PageScale {
   bool exact() const { return s == 1.0; }
   // The pen's width in device pixels, at least one.
   double penPixels(float width) const { return std::max(1.0, std::round(width * s)); }
-  // The device coordinate a stroke through lesson coordinate v runs on:
-  // the lesson pixel's centre, as at scale 1 a device pixel's centre for
-  // every width of pen.
+  // Where a stroke through lesson coordinate v runs: as at scale 1, on a
+  // device pixel's centre for every width of pen.
   double strokeAt(double v) const { return exact() ? v + 0.5 : std::floor((v + 0.5) * s) + 0.5; }
   // The device edge of a fill at lesson coordinate v.
   double edgeAt(double v) const { return exact() ? v : std::floor(v * s + 0.5); }
-  // How far an erasing box's fill reaches beyond its border: scaled, half
-  // the pen, as far as a glyph's edge inside the border at scale 1 may
-  // have moved out.
+  // How far an erasing box's fill reaches beyond its border: scaled, as
+  // far as a glyph's edge inside it at scale 1 may have moved out.
   double eraseReach(float width) const { return exact() ? 0 : width / 2; }
   // A glyph's origin: scaled, a whole lesson pixel, so that a glyph and a
   // box that erases it meet where they meet at scale 1.
@@ -76,34 +74,26 @@ struct Font {
   bool operator==(const Font&) const = default;
 };
 
-// LINE: a segment (form 0), a box's outline (1) or a bordered, filled box
-// (2) from (x1, y1) to (x2, y2), the second corner made absolute.
+// The shapes of LINE (the second corner made absolute), CIRCLE, CONNECT
+// and SYMBOL, with the pen's width or the font they are drawn with.
 struct Line {
   float x1, y1, x2, y2;
   int form;
   float width;
   bool operator==(const Line&) const = default;
 };
-
-// CIRCLE: a whole circle (start = end = 0) or an arc, a disc or a sector
-// when filled.
 struct Circle {
   float cx, cy, r, start, end;
   bool filled;
   float width;
   bool operator==(const Circle&) const = default;
 };
-
-// CONNECT: an open path, or a polygon when filled.
 struct Path {
   std::vector<Point> points;
   bool filled;
   float width;
   bool operator==(const Path&) const = default;
 };
-
-// SYMBOL: a text, its first glyph cell's top-left at (x, y), magnified
-// mh times across and mv times down.
 struct Text {
   float x, y;
   std::string text;

@@ -75,16 +75,11 @@ int paletteIndexOf(uint32_t pixel) {
 
 }  // namespace
 
-// A drawing kept for a resize, with the box in the lessons' coordinates
-// beyond which it cannot show at any scale from 0.5 up: what it covers
-// widened by its pen again (a pen is at least a device pixel, two lesson
-// pixels at 0.5) and by two lesson pixels for the snapping of its centre
-// and of a box's edges to the device grid, a device pixel at most.
+// A drawing kept for a resize, and the box in the lessons' coordinates
+// beyond which it cannot show at any scale from 0.5 up.
 struct Runtime::Kept {
   Drawing drawing;
   Extent reach;
-  Kept(Drawing d, const Extent& e)
-      : drawing(std::move(d)), reach{e.x0 - 2 * e.pad - 2, e.y0 - 2 * e.pad - 2, e.x1 + 2 * e.pad + 2, e.y1 + 2 * e.pad + 2} {}
 };
 
 // A run starts in these steps, in this order:
@@ -256,7 +251,11 @@ void Runtime::keep(Drawing d, const Extent& e) {
     keptWhole_ = false;
     return;
   }
-  kept_.emplace_back(std::move(d), e);
+  // What it covers, widened by its pen again (a pen is at least a device
+  // pixel, two lesson pixels at 0.5) and by two lesson pixels for the
+  // snapping of its centre and of a box's edges, a device pixel each.
+  double m = 2 * e.pad + 2;
+  kept_.push_back({std::move(d), {e.x0 - m, e.y0 - m, e.x1 + m, e.y1 + m}});
 }
 
 void Runtime::emit(const std::string& json) {
