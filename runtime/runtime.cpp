@@ -3,7 +3,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -61,9 +60,9 @@ int fillColourOf(int colour, int fill, std::source_location where) {
   return fill < 0 ? colour : paletteIndex(fill, where);
 }
 
-// Operations kept for drawing a resized page again: a screen that draws
-// more since its last clear is shown re-sampled after a resize, until it
-// clears.
+// Operations kept for drawing a resized page again, a last resort: a
+// screen that keeps more since its last clear is shown re-sampled after a
+// resize, until it clears. The screens keep far fewer.
 constexpr size_t kKeptOperations = 20000;
 
 // The palette index of a page pixel's colour, or -1; the page colour,
@@ -76,49 +75,11 @@ int paletteIndexOf(uint32_t pixel) {
 
 }  // namespace
 
-std::string jsonNumber(float v) {
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, res.ptr);
-}
-
-std::string jsonString(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
-Rect Rect::joined(const Rect& o) const {
-  if (o.empty()) return *this;
-  if (empty()) return o;
-  return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
-}
-
-struct Runtime::Drawn {
-  enum Kind { kLine, kCircle, kConnect, kSymbol } kind;
-  float a[6] = {};  // LINE x1 y1 x2 y2; CIRCLE cx cy r start end; SYMBOL x y mh mv
-  int colour = 0, fill = -1, form = 0;
-  bool filled = false;
-  std::vector<Point> points{};
-  std::string text{};
-  Pen pen{};
-  bool sameShape(const Drawn& o) const;
+// A drawing kept for a resize, and the box in the lessons' coordinates
+// beyond which it cannot show at any scale from 0.5 up.
+struct Runtime::Kept {
+  Drawing drawing;
+  Extent reach;
 };
 
 // A run starts in these steps, in this order:
@@ -179,12 +140,7 @@ void Runtime::makePage(int w, int h) {
   if (cr_) cairo_destroy(cr_);
   if (surface_) cairo_surface_destroy(surface_);
   surface_ = surface;
-  w_ = w, h_ = h;
-  scale_ = fitted_ ? std::min(double(w) / kLayoutWidth, double(h) / kLayoutHeight) : 1.0;
-  // The lesson pixels whose centres lie on the page; a page of exactly
-  // the layout's size holds the layout, whatever the rounding of its scale.
-  lw_ = scale_ == 1.0 ? w : static_cast<int>(std::floor(w / scale_ + 1e-6));
-  lh_ = scale_ == 1.0 ? h : static_cast<int>(std::floor(h / scale_ + 1e-6));
+  scale_ = PageScale(w, h, fitted_);
   cr_ = cairo_create(surface_);
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
   // Small Gothic text (the prompts) is hinted to whole pixels, which keeps
@@ -202,40 +158,28 @@ void Runtime::makePage(int w, int h) {
   cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
   setColour(cr_, 15);
   cairo_paint(cr_);
-  touched_ = {0, 0, w_, h_};
+  touched_ = {0, 0, w, h};
 }
 
 void Runtime::resize(int w, int h) {
-  if (w != w_ || h != h_) {
+  if (w != scale_.w || h != scale_.h) {
     cairo_surface_t* before = cairo_surface_reference(surface_);
-    double scaleBefore = scale_;
+    double scaleBefore = scale_.s;
     try {
       makePage(w, h);
     } catch (const CannotStart&) {
       // No memory for a new page: the window shows the one it has.
       cairo_surface_destroy(before);
-      touched_ = {0, 0, w_, h_};
+      touched_ = {0, 0, scale_.w, scale_.h};
       present();
       return;
     }
-    if (drawnWhole_) {
-      // Drawn again with the pen and font of each operation; the program's
-      // own are put back after.
-      Pen own = pen_;
-      for (const Drawn& d : drawn_) {
-        pen_ = d.pen;
-        switch (d.kind) {
-          case Drawn::kLine: lineOnPage(d.a[0], d.a[1], d.a[2], d.a[3], d.colour, d.form, d.fill); break;
-          case Drawn::kCircle: circleOnPage(d.a[0], d.a[1], d.a[2], d.colour, d.a[3], d.a[4], d.filled, d.fill); break;
-          case Drawn::kConnect: connectOnPage(d.points, d.colour, d.filled, d.fill); break;
-          case Drawn::kSymbol: symbolOnPage(d.a[0], d.a[1], d.text, d.a[2], d.a[3], d.colour); break;
-        }
-      }
-      pen_ = own;
+    if (keptWhole_) {
+      for (const Kept& k : kept_) draw(k.drawing);
     } else {
       // Too much to draw again: the page as it was, re-sampled.
       cairo_save(cr_);
-      cairo_scale(cr_, scale_ / scaleBefore, scale_ / scaleBefore);
+      cairo_scale(cr_, scale_.s / scaleBefore, scale_.s / scaleBefore);
       cairo_set_source_surface(cr_, before, 0, 0);
       cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
       cairo_paint(cr_);
@@ -243,51 +187,45 @@ void Runtime::resize(int w, int h) {
     }
     cairo_surface_destroy(before);
   }
-  touched_ = {0, 0, w_, h_};
+  touched_ = {0, 0, scale_.w, scale_.h};
   present();
 }
 
-// Whether two operations touch the same pixels: the same operation with
-// the same pen and font, in whatever colours.
-bool Runtime::Drawn::sameShape(const Drawn& o) const {
-  return kind == o.kind && std::equal(a, a + 6, o.a) && form == o.form && filled == o.filled &&
-         points == o.points && text == o.text && pen == o.pen;
-}
+size_t Runtime::keptOperations() const { return kept_.size(); }
 
-void Runtime::keep(Drawn d) {
-  if (!drawnWhole_) return;
-  d.pen = pen_;
+void Runtime::keep(Drawing d, const Extent& e) {
+  if (!keptWhole_) return;
   // A shape drawn, drawn over in other colours and drawn again as at first
   // (a cursor blinking at a wait) leaves the page as its first drawing did:
   // the last two are not kept, so that a long wait keeps no more.
-  size_t n = drawn_.size();
-  if (n >= 2 && drawn_[n - 1].sameShape(d) && drawn_[n - 2].sameShape(d) && drawn_[n - 2].colour == d.colour &&
-      drawn_[n - 2].fill == d.fill) {
-    drawn_.pop_back();
+  size_t n = kept_.size();
+  if (n >= 2 && kept_[n - 1].drawing.shape == d.shape && kept_[n - 2].drawing == d) {
+    kept_.pop_back();
     return;
   }
-  if (drawn_.size() >= kKeptOperations) {
-    drawn_.clear();
-    drawn_.shrink_to_fit();
-    drawnWhole_ = false;
+  // Drawn again as it was, a drawing puts the same pixels over its first
+  // drawing, at every scale; a filled box hides what lies wholly inside it,
+  // the lesson pixels lx to hx and ly to hy. What crosses its edge stays.
+  auto* box = std::get_if<Line>(&d.shape);
+  double lx = 0, hx = -1, ly = 0, hy = -1;
+  if (box && box->form == 2) {
+    lx = std::min(box->x1, box->x2), hx = std::max(box->x1, box->x2) + 1.0;
+    ly = std::min(box->y1, box->y2), hy = std::max(box->y1, box->y2) + 1.0;
+  }
+  std::erase_if(kept_, [&](const Kept& k) {
+    return k.drawing == d || (k.reach.x0 >= lx && k.reach.x1 <= hx && k.reach.y0 >= ly && k.reach.y1 <= hy);
+  });
+  if (kept_.size() >= kKeptOperations) {
+    kept_.clear();
+    kept_.shrink_to_fit();
+    keptWhole_ = false;
     return;
   }
-  drawn_.push_back(std::move(d));
-}
-
-double Runtime::penPixels() const {
-  return scale_ == 1.0 ? pen_.width : std::max(1.0, std::round(pen_.width * scale_));
-}
-
-double Runtime::strokeAt(double v) const {
-  if (scale_ == 1.0) return v + 0.5;
-  double p = (v + 0.5) * scale_;
-  return static_cast<long long>(penPixels()) % 2 == 1 ? std::floor(p) + 0.5 : std::floor(p + 0.5);
-}
-
-std::pair<double, double> Runtime::fillSpan(double lo, double hi) const {
-  if (scale_ == 1.0) return {lo, hi + 1};
-  return {std::floor(lo * scale_ + 0.5), std::floor((hi + 1) * scale_ + 0.5)};
+  // What it covers, widened by its pen again (a pen is at least a device
+  // pixel, two lesson pixels at 0.5) and by two lesson pixels for the
+  // snapping of its centre and of a box's edges, a device pixel each.
+  double m = 2 * e.pad + 2;
+  kept_.push_back({std::move(d), {e.x0 - m, e.y0 - m, e.x1 + m, e.y1 + m}});
 }
 
 bool Runtime::tracing() const { return outputs_->tracing() || recordTrace_; }
@@ -297,21 +235,37 @@ void Runtime::emit(const std::string& json) {
   if (recordTrace_) traceLines_.push_back(json);
 }
 
-void Runtime::touch(double x0, double y0, double x1, double y1, double pad) {
-  auto pixel = [](double v, int limit) { return static_cast<int>(std::clamp(v, 0.0, double(limit))); };
-  // Scaled, the snapping to the device grid moves a pixel at most, and the
-  // pen's rounding half a pixel.
-  double s = scale_, more = scale_ == 1.0 ? 0 : 2;
-  Rect r{pixel(std::floor((x0 - pad - 1) * s - more), w_), pixel(std::floor((y0 - pad - 1) * s - more), h_),
-         pixel(std::ceil((x1 + pad + 1) * s + more), w_), pixel(std::ceil((y1 + pad + 1) * s + more), h_)};
-  touched_ = touched_.joined(r);
+void Runtime::touch(const Extent& e) {
+  touched_ = touched_.joined(scale_.touched(e));
   blank_ = false;
 }
 
-cairo_t* Runtime::pen(int colour) {
+cairo_t* Runtime::pen(int colour, float width) {
   setColour(cr_, colour);
-  cairo_set_line_width(cr_, penPixels());
+  cairo_set_line_width(cr_, scale_.penPixels(width));
   return cr_;
+}
+
+void Runtime::record(Drawing d) {
+  if (measuring()) return;
+  if (tracing()) emit(traceLine(d));
+  // A path without points and a text without characters draw nothing, nor
+  // does a page-coloured box on a blank page.
+  auto* path = std::get_if<Path>(&d.shape);
+  auto* text = std::get_if<Text>(&d.shape);
+  auto* box = std::get_if<Line>(&d.shape);
+  if ((path && path->points.empty()) || (text && text->text.empty()) ||
+      (box && box->form == 2 && d.colour == 15 && d.fill == 15 && blank_))
+    return;
+  Extent e = draw(d);
+  keep(std::move(d), e);
+}
+
+Extent Runtime::draw(const Drawing& d) {
+  Extent e = std::visit([&](const auto& shape) { return drawShape(shape, d.colour, d.fill); }, d.shape);
+  touch(e);
+  calcForget();
+  return e;
 }
 
 void Runtime::LINE(float x1, float y1, float x2, float y2, int colour, int form, int fill, bool step,
@@ -323,251 +277,189 @@ void Runtime::LINE(float x1, float y1, float x2, float y2, int colour, int form,
     y2 = y1 + y2;
   }
   if (form < 0 || form > 2) raise(kIllegalFunctionCall, "illegal function call", where);
-  if (measuring()) return;
-  if (tracing())
-    emit("{\"op\":\"LINE\",\"x1\":" + jsonNumber(x1) + ",\"y1\":" + jsonNumber(y1) + ",\"x2\":" +
-         jsonNumber(x2) + ",\"y2\":" + jsonNumber(y2) + ",\"form\":" + std::to_string(form) +
-         ",\"colour\":" + std::to_string(colour) + ",\"fill\":" + std::to_string(form == 2 ? fillColour : -1) +
-         ",\"width\":" + jsonNumber(pen_.width) + "}");
-  // A page-coloured box on a blank page changes nothing.
-  if (form == 2 && colour == 15 && fillColour == 15 && blank_) return;
-  keep({Drawn::kLine, {x1, y1, x2, y2}, colour, fillColour, form});
-  lineOnPage(x1, y1, x2, y2, colour, form, fillColour);
+  record({Line{x1, y1, x2, y2, form, penWidth_}, colour, form == 2 ? fillColour : -1});
 }
 
-void Runtime::lineOnPage(float x1, float y1, float x2, float y2, int colour, int form, int fill) {
-  cairo_t* cr = pen(colour);
-  double lx = std::min(x1, x2), hx = std::max(x1, x2), ly = std::min(y1, y2), hy = std::max(y1, y2);
-  touch(lx, ly, hx + 1, hy + 1, pen_.width / 2);
-  if (form == 0) {
-    cairo_move_to(cr, strokeAt(x1), strokeAt(y1));
-    cairo_line_to(cr, strokeAt(x2), strokeAt(y2));
+Extent Runtime::drawShape(const Line& l, int colour, int fill) {
+  cairo_t* cr = pen(colour, l.width);
+  double lx = std::min(l.x1, l.x2), hx = std::max(l.x1, l.x2), ly = std::min(l.y1, l.y2), hy = std::max(l.y1, l.y2);
+  if (l.form == 0) {
+    cairo_move_to(cr, scale_.strokeAt(l.x1), scale_.strokeAt(l.y1));
+    cairo_line_to(cr, scale_.strokeAt(l.x2), scale_.strokeAt(l.y2));
     cairo_stroke(cr);
   } else {
-    if (form == 2) {
+    if (l.form == 2) {
       setColour(cr, fill);
-      auto [left, right] = fillSpan(lx, hx);
-      auto [top, bottom] = fillSpan(ly, hy);
-      if (scale_ != 1.0 && colour == 15 && fill == 15) {
-        // An erasing box reaches half a lesson pixel beyond its border:
-        // a glyph's edge that lay inside the border at scale 1 may have
-        // moved that far out, and would leave a sliver.
-        auto edge = [&](double v) { return std::floor(v * scale_ + 0.5); };
-        double reach = pen_.width / 2;
-        left = edge(lx - reach), right = edge(hx + 1 + reach);
-        top = edge(ly - reach), bottom = edge(hy + 1 + reach);
-      }
-      cairo_rectangle(cr, left, top, right - left, bottom - top);
+      double reach = colour == 15 && fill == 15 ? scale_.eraseReach(l.width) : 0;
+      double left = scale_.edgeAt(lx - reach), top = scale_.edgeAt(ly - reach);
+      cairo_rectangle(cr, left, top, scale_.edgeAt(hx + 1 + reach) - left, scale_.edgeAt(hy + 1 + reach) - top);
       cairo_fill(cr);
       setColour(cr, colour);
     }
-    double left = strokeAt(lx), top = strokeAt(ly);
-    cairo_rectangle(cr, left, top, strokeAt(hx) - left, strokeAt(hy) - top);
+    double left = scale_.strokeAt(lx), top = scale_.strokeAt(ly);
+    cairo_rectangle(cr, left, top, scale_.strokeAt(hx) - left, scale_.strokeAt(hy) - top);
     cairo_stroke(cr);
   }
-  calcForget();
+  return {lx, ly, hx + 1, hy + 1, l.width / 2};
 }
 
 void Runtime::CIRCLE(float cx, float cy, float r, int colour, float start, float end, bool filled,
                      int fill, std::source_location where) {
   finite(cx, where), finite(cy, where), finite(r, where), finite(start, where), finite(end, where);
   int fillColour = fillColourOf(colour, fill, where);
-  if (measuring()) return;
-  if (tracing())
-    emit("{\"op\":\"CIRCLE\",\"cx\":" + jsonNumber(cx) + ",\"cy\":" + jsonNumber(cy) + ",\"r\":" +
-         jsonNumber(r) + ",\"start\":" + jsonNumber(start) + ",\"end\":" + jsonNumber(end) +
-         ",\"filled\":" + (filled ? "true" : "false") + ",\"colour\":" + std::to_string(colour) + ",\"fill\":" +
-         std::to_string(filled ? fillColour : -1) + ",\"width\":" + jsonNumber(pen_.width) + "}");
-  keep({Drawn::kCircle, {cx, cy, r, start, end}, colour, fillColour, 0, filled});
-  circleOnPage(cx, cy, r, colour, start, end, filled, fillColour);
+  record({Circle{cx, cy, r, start, end, filled, penWidth_}, colour, filled ? fillColour : -1});
 }
 
-void Runtime::circleOnPage(float cx, float cy, float r, int colour, float start, float end, bool filled,
-                           int fillColour) {
-  cairo_t* cr = pen(colour);
-  bool whole = start == 0.0f && end == 0.0f;
-  touch(cx + 0.5 - std::fabs(r), cy + 0.5 - std::fabs(r), cx + 0.5 + std::fabs(r), cy + 0.5 + std::fabs(r),
-        pen_.width / 2);
-  double ox = strokeAt(cx), oy = strokeAt(cy), rr = std::fabs(r) * scale_, pw = penPixels();
+Extent Runtime::drawShape(const Circle& c, int colour, int fill) {
+  cairo_t* cr = pen(colour, c.width);
+  bool whole = c.start == 0.0f && c.end == 0.0f;
+  double r = std::fabs(c.r);
+  Extent covers{c.cx + 0.5 - r, c.cy + 0.5 - r, c.cx + 0.5 + r, c.cy + 0.5 + r, c.width / 2};
+  double ox = scale_.strokeAt(c.cx), oy = scale_.strokeAt(c.cy), rr = r * scale_.s, pw = scale_.penPixels(c.width);
+  if (whole && rr <= pw / 2) {
+    // The rim is wider than the circle: it covers the whole disc.
+    cairo_new_path(cr);
+    cairo_arc(cr, ox, oy, rr + pw / 2, 0, 2 * M_PI);
+    cairo_fill(cr);
+    return covers;
+  }
   auto path = [&] {
     cairo_new_path(cr);
     if (whole) {
       cairo_arc(cr, ox, oy, rr, 0, 2 * M_PI);
       cairo_close_path(cr);
     } else {
-      double a1 = 2 * M_PI * start, a2 = 2 * M_PI * end;
-      if (filled) cairo_move_to(cr, ox, oy);
+      double a1 = 2 * M_PI * c.start, a2 = 2 * M_PI * c.end;
+      if (c.filled) cairo_move_to(cr, ox, oy);
       cairo_arc(cr, ox, oy, rr, a1, a2);
-      if (filled) cairo_close_path(cr);
+      if (c.filled) cairo_close_path(cr);
     }
   };
-  if (whole && rr <= pw / 2) {
-    // The rim is wider than the circle: it covers the whole disc.
-    cairo_new_path(cr);
-    cairo_arc(cr, ox, oy, rr + pw / 2, 0, 2 * M_PI);
-    cairo_fill(cr);
-    calcForget();
-    return;
-  }
-  if (filled) {
-    setColour(cr, fillColour);
+  if (c.filled) {
+    setColour(cr, fill);
     path();
     cairo_fill(cr);
     setColour(cr, colour);
   }
   path();
   cairo_stroke(cr);
-  calcForget();
+  return covers;
 }
 
 void Runtime::CONNECT(const std::vector<Point>& points, int colour, bool filled, int fill,
                       std::source_location where) {
   for (auto& [x, y] : points) finite(x, where), finite(y, where);
   int fillColour = fillColourOf(colour, fill, where);
-  if (measuring()) return;
-  if (tracing()) {
-    std::string pts;
-    for (auto& [x, y] : points) pts += (pts.empty() ? "[" : ",[") + jsonNumber(x) + "," + jsonNumber(y) + "]";
-    emit("{\"op\":\"CONNECT\",\"points\":[" + pts + "],\"filled\":" + (filled ? "true" : "false") +
-         ",\"colour\":" + std::to_string(colour) + ",\"fill\":" + std::to_string(filled ? fillColour : -1) +
-         ",\"width\":" + jsonNumber(pen_.width) + "}");
-  }
-  if (points.empty()) return;
-  keep({Drawn::kConnect, {}, colour, fillColour, 0, filled, points});
-  connectOnPage(points, colour, filled, fillColour);
+  record({Path{points, filled, penWidth_}, colour, filled ? fillColour : -1});
 }
 
-void Runtime::connectOnPage(const std::vector<Point>& points, int colour, bool filled, int fillColour) {
-  cairo_t* cr = pen(colour);
-  double lx = points[0].first, hx = lx, ly = points[0].second, hy = ly;
-  for (auto& [x, y] : points) {
+Extent Runtime::drawShape(const Path& p, int colour, int fill) {
+  cairo_t* cr = pen(colour, p.width);
+  double lx = p.points[0].first, hx = lx, ly = p.points[0].second, hy = ly;
+  for (auto& [x, y] : p.points) {
     lx = std::min<double>(lx, x), hx = std::max<double>(hx, x);
     ly = std::min<double>(ly, y), hy = std::max<double>(hy, y);
   }
-  touch(lx, ly, hx + 1, hy + 1, pen_.width / 2);
   auto path = [&] {
     cairo_new_path(cr);
-    for (auto& [x, y] : points) cairo_line_to(cr, strokeAt(x), strokeAt(y));
+    for (auto& [x, y] : p.points) cairo_line_to(cr, scale_.strokeAt(x), scale_.strokeAt(y));
   };
-  if (filled) {
-    setColour(cr, fillColour);
+  if (p.filled) {
+    setColour(cr, fill);
     path();
     cairo_close_path(cr);
     cairo_fill(cr);
     setColour(cr, colour);
   }
   path();
-  if (points.size() == 1) cairo_line_to(cr, strokeAt(points[0].first), strokeAt(points[0].second));
+  if (p.points.size() == 1) cairo_line_to(cr, scale_.strokeAt(p.points[0].first), scale_.strokeAt(p.points[0].second));
   cairo_stroke(cr);
-  calcForget();
-}
-
-void Runtime::applyFont() {
-  cairo_set_font_face(cr_, fonts_->face(pen_.font, pen_.bold, pen_.italic));
+  return {lx, ly, hx + 1, hy + 1, p.width / 2};
 }
 
 void Runtime::SYMBOL(float x, float y, const std::string& text, float mh, float mv, int colour,
                      std::source_location where) {
   finite(x, where), finite(y, where), finite(mh, where), finite(mv, where);
-  colour = paletteIndex(colour, where);
-  if (measuring()) return;
-  if (tracing())
-    emit("{\"op\":\"SYMBOL\",\"x\":" + jsonNumber(x) + ",\"y\":" + jsonNumber(y) + ",\"text\":" +
-         jsonString(text) + ",\"mh\":" + jsonNumber(mh) + ",\"mv\":" + jsonNumber(mv) + ",\"colour\":" +
-         std::to_string(colour) + ",\"font\":" + jsonString(pen_.font) + ",\"size\":" +
-         jsonNumber(pen_.size) + ",\"bold\":" + (pen_.bold ? "true" : "false") + ",\"italic\":" +
-         (pen_.italic ? "true" : "false") + "}");
-  if (text.empty()) return;
-  keep({Drawn::kSymbol, {x, y, mh, mv}, colour, -1, 0, false, {}, text});
-  symbolOnPage(x, y, text, mh, mv, colour);
+  record({Text{x, y, text, mh, mv, font_}, paletteIndex(colour, where)});
 }
 
-void Runtime::symbolOnPage(float x, float y, const std::string& text, float mh, float mv, int colour) {
-  cairo_t* cr = pen(colour);
-  applyFont();
-  // Scaled, the text is laid out in lesson units and drawn through the
-  // scale, from the outlines at their size on the device.
-  if (scale_ != 1.0) {
-    cairo_save(cr);
-    cairo_scale(cr, scale_, scale_);
-  }
-  double h = std::max(1.0f, std::round(mh)), v = std::max(1.0f, std::round(mv));
-  bool hinted = FontBook::isGothic(pen_.font) && pen_.size * std::max(h, v) * scale_ <= kHintedPixels;
+Extent Runtime::drawShape(const Text& t, int colour, int) {
+  cairo_t* cr = cr_;
+  setColour(cr, colour);
+  const Font& font = t.font;
+  cairo_set_font_face(cr, fonts_->face(font.name, font.bold, font.italic));
+  // The text is laid out in lesson units and drawn through the scale, from
+  // the outlines at their size on the device.
+  cairo_save(cr);
+  cairo_scale(cr, scale_.s, scale_.s);
+  double h = std::max(1.0f, std::round(t.mh)), v = std::max(1.0f, std::round(t.mv));
+  bool hinted = FontBook::isGothic(font.name) && font.size * std::max(h, v) * scale_.s <= kHintedPixels;
   cairo_set_font_options(cr, hinted ? hintedText_ : plainText_);
   // The serif face's cell is narrower than its size and its baseline lies
   // lower, so that its italic letters, drawn small and magnified, stand on
   // the Gothic text's baseline at the widths of the Gothic cells.
-  bool serif = pen_.font == "Times New Roman";
+  bool serif = font.name == "Times New Roman";
   double across = serif ? 0.7 : 1.0;
   cairo_matrix_t m;
-  cairo_matrix_init_scale(&m, pen_.size * h * across, pen_.size * v);
+  cairo_matrix_init_scale(&m, font.size * h * across, font.size * v);
   cairo_set_font_matrix(cr, &m);
   cairo_font_extents_t fe;
   cairo_font_extents(cr, &fe);
   // The cell's top is at y; the baseline lies the face's ascent below it,
   // with the ascent and descent sharing one em.
-  double em = pen_.size * v;
+  double em = font.size * v;
   double ascent = fe.ascent + fe.descent > 0 ? em * fe.ascent / (fe.ascent + fe.descent) : em * 0.88;
   if (serif) ascent = em * 1.14;
-  cairo_move_to(cr, x, y + ascent);
   // The symbol face keeps its script ell at the code of "l"; the installed
   // substitute has it at U+2113.
-  std::string shown = text;
-  if (pen_.font == "MT Extra")
+  std::string shown = t.text;
+  if (font.name == "MT Extra")
     for (size_t p = shown.find('l'); p != std::string::npos; p = shown.find('l', p + 3))
       shown.replace(p, 1, "\u2113");
   cairo_text_extents_t te;
   cairo_text_extents(cr, shown.c_str(), &te);
-  double bx = x, by = y + ascent;
-  if (FontBook::isGothic(pen_.font) && text == "°" && h > 1 && te.width > 0) {
+  double bx = t.x, by = t.y + ascent;
+  if (FontBook::isGothic(font.name) && t.text == "°" && h > 1 && te.width > 0) {
     // Magnified, the Gothic degree sign is a small ring in the top-left
     // corner of its cell, at most a quarter em wide: formula text sets the
     // next character a quarter em on (prompt text, unmagnified, a whole
     // cell). The installed face's ring is wider, so it is drawn smaller,
     // from the cell's left edge, with its top where it was, leaving the
     // quarter's last column clear.
-    double room = pen_.size * h / 4 - 1.5;
+    double room = font.size * h / 4 - 1.5;
     if (te.width > room) {
       double s = room / te.width;
       double top = by + te.y_bearing;
       cairo_matrix_scale(&m, s, s);
       cairo_set_font_matrix(cr, &m);
       cairo_text_extents(cr, shown.c_str(), &te);
-      bx = x + 0.5 - te.x_bearing;
+      bx = t.x + 0.5 - te.x_bearing;
       by = top - te.y_bearing;
-      cairo_move_to(cr, bx, by);
     }
   }
-  // Emboldening and slanting may reach a little beyond the outline's box.
-  touch(bx + te.x_bearing, by + te.y_bearing, bx + te.x_bearing + te.width,
-        by + te.y_bearing + te.height, 2);
-  if (scale_ != 1.0) {
-    // The glyphs' origin is rounded to a whole lesson pixel, as at scale
-    // 1, and from there to the device grid as a box's edge is: a glyph and
-    // a box that erases it meet where they meet at scale 1, to a pixel.
-    cairo_move_to(cr, std::floor(bx + 0.5), std::floor(by + 0.5));
-  }
+  cairo_move_to(cr, scale_.glyphAt(bx), scale_.glyphAt(by));
   cairo_show_text(cr, shown.c_str());
   cairo_new_path(cr);
-  if (scale_ != 1.0) cairo_restore(cr);
-  calcForget();
+  cairo_restore(cr);
+  // Emboldening and slanting may reach a little beyond the outline's box.
+  return {bx + te.x_bearing, by + te.y_bearing, bx + te.x_bearing + te.width, by + te.y_bearing + te.height, 2};
 }
 
 void Runtime::CLS() {
   if (measuring()) return;
   if (tracing()) emit("{\"op\":\"CLS\"}");
-  drawn_.clear();
-  drawnWhole_ = true;
+  kept_.clear();
+  keptWhole_ = true;
   if (blank_) return;
   setColour(cr_, 15);
   cairo_paint(cr_);
-  touched_ = {0, 0, w_, h_};
+  touched_ = {0, 0, scale_.w, scale_.h};
   blank_ = true;
 }
 
 void Runtime::SETDRAWWIDTH(float width, std::source_location where) {
   finite(width, where);
-  pen_.width = std::max(1.0f, std::round(width));
+  penWidth_ = std::max(1.0f, std::round(width));
 }
 
 void Runtime::present() {
@@ -621,26 +513,23 @@ std::string Runtime::TIME() const {
 }
 
 int Runtime::pixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= lw_ || y >= lh_) return -1;
-  if (scale_ != 1.0) {
-    x = std::min(static_cast<int>((x + 0.5) * scale_), w_ - 1);
-    y = std::min(static_cast<int>((y + 0.5) * scale_), h_ - 1);
-  }
+  if (x < 0 || y < 0 || x >= scale_.lw || y >= scale_.lh) return -1;
   cairo_surface_flush(surface_);
   const unsigned char* data = cairo_image_surface_get_data(surface_);
   int stride = cairo_image_surface_get_stride(surface_);
-  return paletteIndexOf(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4));
+  return paletteIndexOf(*reinterpret_cast<const uint32_t*>(data + scale_.device(y, scale_.h) * stride + scale_.device(x, scale_.w) * 4));
 }
 
 std::vector<signed char> Runtime::devicePixels() const {
   cairo_surface_flush(surface_);
   const unsigned char* data = cairo_image_surface_get_data(surface_);
   int stride = cairo_image_surface_get_stride(surface_);
-  std::vector<signed char> out(static_cast<size_t>(w_) * h_, -1);
-  for (int y = 0; y < h_; ++y) {
+  const int w = scale_.w, h = scale_.h;
+  std::vector<signed char> out(static_cast<size_t>(w) * h, -1);
+  for (int y = 0; y < h; ++y) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < w_; ++x)
-      out[static_cast<size_t>(y) * w_ + x] = static_cast<signed char>(paletteIndexOf(row[x]));
+    for (int x = 0; x < w; ++x)
+      out[static_cast<size_t>(y) * w + x] = static_cast<signed char>(paletteIndexOf(row[x]));
   }
   return out;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "runtime/basic.h"
+#include "runtime/drawing.h"
 #include "runtime/exit_status.h"
 
 typedef struct _cairo cairo_t;
@@ -71,18 +72,6 @@ constexpr int kLayoutWidth = 1342, kLayoutHeight = 720;
 Options parseOptions(int argc, char** argv);
 // Parses a --keys script ("1 Enter Space"); throws std::invalid_argument.
 std::vector<int> parseKeys(const std::string& script);
-
-using Point = std::pair<float, float>;
-
-// A rectangle of page pixels: columns x0 to x1 - 1, rows y0 to y1 - 1.
-struct Rect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool empty() const { return x0 >= x1 || y0 >= y1; }
-  long long area() const { return empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
-  // The smallest rectangle holding both.
-  Rect joined(const Rect& o) const;
-  bool operator==(const Rect&) const = default;
-};
 
 // What a window has shown so far: the presents that sent pixels to the
 // screen, the pixels they sent, the pixels that differed from what the
@@ -154,16 +143,16 @@ class Runtime {
   void CLS();
 
   // ---- window, font, pen ----
-  void SETFONTNAME(const std::string& name) { pen_.font = name; }
-  void SETFONTSIZE(float size) { pen_.size = size; }
-  void SETFONTBOLD(int on) { pen_.bold = on != 0; }
-  void SETFONTITALIC(int on) { pen_.italic = on != 0; }
+  void SETFONTNAME(const std::string& name) { font_.name = name; }
+  void SETFONTSIZE(float size) { font_.size = size; }
+  void SETFONTBOLD(int on) { font_.bold = on != 0; }
+  void SETFONTITALIC(int on) { font_.italic = on != 0; }
   void SETDRAWWIDTH(float width, std::source_location where = std::source_location::current());
-  float GETDRAWWIDTH() const { return pen_.width; }
-  const std::string& fontName() const { return pen_.font; }
-  float fontSize() const { return pen_.size; }
-  bool fontBold() const { return pen_.bold; }
-  bool fontItalic() const { return pen_.italic; }
+  float GETDRAWWIDTH() const { return penWidth_; }
+  const std::string& fontName() const { return font_.name; }
+  float fontSize() const { return font_.size; }
+  bool fontBold() const { return font_.bold; }
+  bool fontItalic() const { return font_.italic; }
 
   // ---- keys ----
   // "" when no key waits (after idling briefly), else one character.
@@ -190,11 +179,11 @@ class Runtime {
   // lies at v * scale() on the page. width() and height() are the page's
   // size in lesson pixels, those that lie whole on it (at scale 1, the
   // device size).
-  int width() const { return lw_; }
-  int height() const { return lh_; }
-  int deviceWidth() const { return w_; }
-  int deviceHeight() const { return h_; }
-  double scale() const { return scale_; }
+  int width() const { return scale_.lw; }
+  int height() const { return scale_.lh; }
+  int deviceWidth() const { return scale_.w; }
+  int deviceHeight() const { return scale_.h; }
+  double scale() const { return scale_.s; }
   // Palette index at the lesson pixel (x, y), read at its centre (-1
   // outside the page or not a palette colour).
   int pixel(int x, int y) const;
@@ -223,6 +212,12 @@ class Runtime {
   // Benchmarks and key drivers: called each time the program asks for a
   // key, before the queue is polled; it may queue keys or a close.
   void setKeyWaitHook(std::function<void()> hook) { keyWaitHook_ = std::move(hook); }
+  // The window's area became w x h (a window's resize, or a test's): the
+  // page is made again at its new scale and drawn again from what is kept
+  // of what was drawn on it since it was cleared.
+  void resize(int w, int h);
+  // Tests: the operations kept for drawing the page again.
+  size_t keptOperations() const;
 
  private:
   // Trace lines are built only while a trace is written or recorded.
@@ -234,43 +229,29 @@ class Runtime {
   // Makes the page surface of w x h device pixels, blank; throws
   // CannotStart when there is no memory for it.
   void makePage(int w, int h);
-  // The window's area became w x h: the page is made again at its new
-  // scale, drawn again from what was drawn on it since it was cleared.
-  void resize(int w, int h);
-  // Adds the box (x0, y0)-(x1, y1) in lesson units, widened by `pad` and
-  // a pixel of rounding, to the touched part of the page.
-  void touch(double x0, double y0, double x1, double y1, double pad);
+  // Adds what a drawing within `e` may touch to the touched part.
+  void touch(const Extent& e);
   void present();
-  cairo_t* pen(int colour);
-  void applyFont();
+  cairo_t* pen(int colour, float width);
 
-  // ---- drawing at the page's scale ----
-  // The pen's width in device pixels.
-  double penPixels() const;
-  // Where a stroke through lesson coordinate v runs on the device: at
-  // scale 1 the lesson pixel's centre; else snapped to the device grid,
-  // on a pixel's centre for an odd pen, on an edge for an even one, so
-  // that a line is as wide everywhere and its erasure hits its pixels.
-  double strokeAt(double v) const;
-  // The device edges of the filled run of lesson pixels lo to hi: their
-  // edges at the scale, rounded to whole device pixels as a stroke's
-  // edges are.
-  std::pair<double, double> fillSpan(double lo, double hi) const;
-  // An operation as drawn, with the pen and font it was drawn with, kept
-  // from the last clear on so that a resized page can be drawn again.
-  struct Drawn;
-  void keep(Drawn d);
-  void lineOnPage(float x1, float y1, float x2, float y2, int colour, int form, int fill);
-  void circleOnPage(float cx, float cy, float r, int colour, float start, float end, bool filled, int fill);
-  void connectOnPage(const std::vector<Point>& points, int colour, bool filled, int fill);
-  void symbolOnPage(float x, float y, const std::string& text, float mh, float mv, int colour);
+  // ---- drawing statements: each is checked, made a value and recorded ----
+  // Traces the drawing, and draws and keeps it unless it changes nothing.
+  void record(Drawing d);
+  // Draws on the page at its scale; returns what the drawing covers.
+  Extent draw(const Drawing& d);
+  Extent drawShape(const Line& l, int colour, int fill);
+  Extent drawShape(const Circle& c, int colour, int fill);
+  Extent drawShape(const Path& p, int colour, int fill);
+  Extent drawShape(const Text& t, int colour, int fill);
+  // Keeps a drawing that covers `e` for drawing a resized page again.
+  void keep(Drawing d, const Extent& e);
 
-  int w_ = 0, h_ = 0;    // device pixels
-  int lw_ = 0, lh_ = 0;  // lesson pixels
-  double scale_ = 1;
+  PageScale scale_;
   bool fitted_ = false;
-  std::vector<Drawn> drawn_;
-  bool drawnWhole_ = true;  // drawn_ holds everything since the last clear
+  // What was drawn since the last clear and may still show.
+  struct Kept;
+  std::vector<Kept> kept_;
+  bool keptWhole_ = true;  // kept_ can draw the page again
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   // Gothic text up to this many pixels high is drawn hinted.
@@ -286,22 +267,13 @@ class Runtime {
   bool blank_ = true;  // every pixel is the page colour
 
   // The pen and font drawing uses.
-  struct Pen {
-    float width = 1;
-    std::string font;
-    float size = 16;
-    bool bold = false, italic = false;
-    bool operator==(const Pen&) const = default;
-  } pen_;
+  float penWidth_ = 1;
+  Font font_;
 
   std::mt19937 rng_;
   std::optional<uint32_t> seed_;
   std::unique_ptr<FontBook> fonts_;
   std::function<void()> keyWaitHook_;
 };
-
-// JSON text of a number as the program passed it (shortest form).
-std::string jsonNumber(float v);
-std::string jsonString(const std::string& s);
 
 }  // namespace rt

@@ -163,14 +163,19 @@ TEST_F(WindowOnDisplay, NumberPromptLeftWaitingPresentsNothingAndSleeps) {
 // Only the changed parts are sent, yet a window of 1024 x 768 ends up
 // showing exactly the page that a headless run of the same keys fitted to
 // that size writes; resized, it shows the page drawn afresh at the new
-// size, whole: after a motion screen's keys, and after the main menu's
-// prompt has blinked its cursor through a few empty polls.
+// size, whole: after a motion screen's keys, after a long session on it
+// (the paper strip through 15 rounds of 36 Left and 36 Right), and after
+// the main menu's prompt has blinked its cursor through a few empty polls.
 TEST_F(WindowOnDisplay, ShowsTheFittedHeadlessPageAndItsRedrawingWhenResized) {
   struct Case {
     std::string script;
     int waitsBeforeResize;
   };
-  for (const Case& c : {Case{"3 Enter 1 Enter Space Right Right Left", 2}, Case{"", 8}}) {
+  std::string session = "3 Enter 1 Enter Space";
+  for (int round = 0; round < 15; ++round)
+    for (const char* key : {" Left", " Right"})
+      for (int i = 0; i < 36; ++i) session += key;
+  for (const Case& c : {Case{"3 Enter 1 Enter Space Right Right Left", 2}, Case{session, 2}, Case{"", 8}}) {
     SCOPED_TRACE("keys \"" + c.script + "\"");
     rt::Options o = windowOptions();
     o.width = 1024, o.height = 768;

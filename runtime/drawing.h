@@ -1,0 +1,119 @@
+// What the page is drawn with: its scale, and the drawing statements as
+// values. A statement is checked, made into its value and recorded, and
+// recording traces, keeps and draws that one value, so that a page drawn
+// again after a resize cannot differ from its first drawing.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace rt {
+
+using Point = std::pair<float, float>;
+
+// A rectangle of page pixels: columns x0 to x1 - 1, rows y0 to y1 - 1.
+struct Rect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  long long area() const { return empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
+  // The smallest rectangle holding both.
+  Rect joined(const Rect& o) const;
+  bool operator==(const Rect&) const = default;
+};
+
+// A box in the lessons' coordinates that a drawing covers, and how far
+// its pen reaches beyond it.
+struct Extent {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0, pad = 0;
+};
+
+// The page's scale: a lesson coordinate v lies at v * s on the device
+// pixels. Scaled, drawing snaps to the device grid: a line is as wide
+// everywhere, lines of any widths along one path are centred on one
+// another, and a thing drawn again in the page colour erases its pixels.
+struct PageScale {
+  PageScale() = default;
+  // A page of w x h device pixels, the layout fitted to it or at scale 1.
+  PageScale(int w, int h, bool fitted);
+  int w = 1, h = 1;    // device pixels
+  int lw = 1, lh = 1;  // the lesson pixels whose centres lie on the page
+  double s = 1;
+  // At scale 1 the lesson grid is the device grid and nothing is snapped:
+  // coordinates reach the device as the program passed them, fractions
+  // included, as every page at scale 1 has been drawn.
+  bool exact() const { return s == 1.0; }
+  // The pen's width in device pixels, at least one.
+  double penPixels(float width) const { return std::max(1.0, std::round(width * s)); }
+  // Where a stroke through lesson coordinate v runs: as at scale 1, on a
+  // device pixel's centre for every width of pen.
+  double strokeAt(double v) const { return exact() ? v + 0.5 : std::floor((v + 0.5) * s) + 0.5; }
+  // The device edge of a fill at lesson coordinate v.
+  double edgeAt(double v) const { return exact() ? v : std::floor(v * s + 0.5); }
+  // How far an erasing box's fill reaches beyond its border: scaled, as
+  // far as a glyph's edge inside it at scale 1 may have moved out.
+  double eraseReach(float width) const { return exact() ? 0 : width / 2; }
+  // A glyph's origin: scaled, a whole lesson pixel, so that a glyph and a
+  // box that erases it meet where they meet at scale 1.
+  double glyphAt(double v) const { return exact() ? v : std::floor(v + 0.5); }
+  // The device pixel holding the centre of lesson pixel v.
+  int device(int v, int side) const { return std::min(static_cast<int>((v + 0.5) * s), side - 1); }
+  // The device pixels that a drawing within `e` may touch: a pixel of
+  // rounding; scaled, a pixel of snapping and the pen's rounding more.
+  Rect touched(const Extent& e) const;
+};
+
+// The font texts are drawn in.
+struct Font {
+  std::string name;
+  float size = 16;
+  bool bold = false, italic = false;
+  bool operator==(const Font&) const = default;
+};
+
+// The shapes of LINE (the second corner made absolute), CIRCLE, CONNECT
+// and SYMBOL, with the pen's width or the font they are drawn with.
+struct Line {
+  float x1, y1, x2, y2;
+  int form;
+  float width;
+  bool operator==(const Line&) const = default;
+};
+struct Circle {
+  float cx, cy, r, start, end;
+  bool filled;
+  float width;
+  bool operator==(const Circle&) const = default;
+};
+struct Path {
+  std::vector<Point> points;
+  bool filled;
+  float width;
+  bool operator==(const Path&) const = default;
+};
+struct Text {
+  float x, y;
+  std::string text;
+  float mh, mv;
+  Font font;
+  bool operator==(const Text&) const = default;
+};
+
+// A drawing statement's shape in its colours: the border or text colour,
+// and the fill colour (-1 for a shape that fills nothing).
+struct Drawing {
+  std::variant<Line, Circle, Path, Text> shape;
+  int colour = 0, fill = -1;
+  bool operator==(const Drawing&) const = default;
+};
+
+// The statement's trace line, in the documented JSON form.
+std::string traceLine(const Drawing& d);
+// JSON text of a number as the program passed it (shortest form).
+std::string jsonNumber(float v);
+std::string jsonString(const std::string& s);
+
+}  // namespace rt
