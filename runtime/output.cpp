@@ -629,17 +629,17 @@ void needDescriptor() {
 namespace {
 
 // Writes the page into an output opened before and puts it in place.
-bool writeInto(Output& out, const PageWriter& page) {
-  if (std::string why = page([&](const char* data, size_t size) { return out.write(data, size); }); !why.empty())
-    out.fail(why);
+bool writeInto(Output& out, const std::string& png) {
+  if (png.empty()) out.fail("there was not enough memory to make the PNG");
+  out.write(png.data(), png.size());
   return out.commit();
 }
 
 }  // namespace
 
-bool writePage(const std::string& path, const PageWriter& page) {
+bool writePage(const std::string& path, const std::string& png) {
   Output out;
-  return out.check(path, true) && out.open() && writeInto(out, page);
+  return out.check(path, true) && out.open() && writeInto(out, png);
 }
 
 Outputs::Outputs(std::string png, std::string trace, std::string shots)
@@ -704,16 +704,16 @@ void Outputs::trace(const std::string& line) {
   trace_->write(text.data(), text.size());
 }
 
-void Outputs::shot(const PageWriter& page) {
+void Outputs::shot(const Page& page) {
   if (!shots_) return;
   std::string name = shotName(++shotCount_);
   Output shot;
-  if (!(shot.check(name, true, true, shots_->fd(), shots_->linked(name)) && shot.open() && writeInto(shot, page)) &&
+  if (!(shot.check(name, true, true, shots_->fd(), shots_->linked(name)) && shot.open() && writeInto(shot, page())) &&
       shotFailures_++ == 0)
     shotError_ = name + ": " + shot.error();
 }
 
-bool Outputs::finish(const PageWriter& page) {
+bool Outputs::finish(const Page& page) {
   bool ok = true;
   auto report = [&](const char* option, const std::string& what, const std::string& why) {
     say(std::string(option) + ": cannot write " + what + ": " + why);
@@ -723,7 +723,7 @@ bool Outputs::finish(const PageWriter& page) {
   // The trace first: it is written already.
   if (trace_ && !trace_->commit()) report("--trace", shown(traceName_), trace_->error());
   trace_.reset();
-  if (png_ && !writeInto(*png_, page)) report("--png", shown(pngName_), png_->error());
+  if (png_ && !writeInto(*png_, page())) report("--png", shown(pngName_), png_->error());
   png_.reset();
   if (shotFailures_ > 0)
     report("--shots", std::to_string(shotFailures_) + " of " + std::to_string(shotCount_) + " shots in " +
@@ -733,7 +733,7 @@ bool Outputs::finish(const PageWriter& page) {
   return ok;
 }
 
-void Outputs::endOnDisplayLost(const std::string& what, const PageWriter& page) {
+void Outputs::endOnDisplayLost(const std::string& what, const Page& page) {
   bool written = finish(page);
   int asked = !pngName_.empty() + !traceName_.empty() + !shotsName_.empty();
   const char* held = asked == 0          ? ""

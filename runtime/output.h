@@ -136,9 +136,9 @@ class ShotsFolder {
 // left.
 void needDescriptor();
 
-// Hands the page as PNG bytes to `put`, piece by piece; "" or why it
-// could not be made.
-using PageWriter = std::function<std::string(const std::function<bool(const char*, size_t)>& put)>;
+// The page as PNG bytes, made when asked; empty when there was not
+// enough memory to make them.
+using Page = std::function<std::string()>;
 
 // The outputs of a run (--png, --trace, --shots), from the names the
 // command line gives to the files committed.
@@ -158,14 +158,14 @@ class Outputs {
   bool tracing() const { return trace_ != nullptr; }
   void trace(const std::string& line);
   // A key was taken: the page as the next shot.
-  void shot(const PageWriter& page);
+  void shot(const Page& page);
   // Writes --png, completes --trace and reports shots that failed, each
   // failure as one line on stderr. False when any output could not be
   // written.
-  bool finish(const PageWriter& page);
+  bool finish(const Page& page);
   // The window's display went away: writes the outputs as the run stood,
   // says what became of them after `what`, and ends the process.
-  [[noreturn]] void endOnDisplayLost(const std::string& what, const PageWriter& page);
+  [[noreturn]] void endOnDisplayLost(const std::string& what, const Page& page);
 
  private:
   std::string pngName_, traceName_, shotsName_;
@@ -179,7 +179,7 @@ class Outputs {
 
 // Writes the page to `path`, a file checked and opened as an output is;
 // false when it could not.
-bool writePage(const std::string& path, const PageWriter& page);
+bool writePage(const std::string& path, const std::string& png);
 
 // The name of the shot of the `n`th key taken: shot-0001.png ...
 // shot-9999.png, shot-10000.png ...

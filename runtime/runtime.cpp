@@ -111,7 +111,7 @@ Runtime::Runtime(const Options& options)
   }
   outputs_->begin();
   if (!options.headless)
-    onDisplayLost([this](const std::string& what) { outputs_->endOnDisplayLost(what, page()); });
+    onDisplayLost([this](const std::string& what) { outputs_->endOnDisplayLost(what, [this] { return png(); }); });
   seed_ = options.seed;
 }
 
@@ -484,7 +484,7 @@ std::string Runtime::INKEY(std::source_location where) {
   calcForget();
   if (k < 0) return "";
   if (tracing()) emit("{\"op\":\"KEY\",\"code\":" + std::to_string(k) + "}");
-  outputs_->shot(page());
+  outputs_->shot([this] { return png(); });
   return std::string(1, static_cast<char>(k));
 }
 
@@ -536,27 +536,25 @@ std::vector<signed char> Runtime::devicePixels() const {
 
 uint32_t Runtime::rgb(int colour) const { return kPalette[colour & 15]; }
 
-bool Runtime::writePng(const std::string& path) const { return writePage(path, page()); }
+bool Runtime::writePng(const std::string& path) const { return writePage(path, png()); }
 
-PageWriter Runtime::page() const {
-  return [this](const std::function<bool(const char*, size_t)>& put) -> std::string {
-    cairo_surface_flush(surface_);
-    auto write = [](void* sink, const unsigned char* data, unsigned int size) {
-      return (*static_cast<const std::function<bool(const char*, size_t)>*>(sink))(
-                 reinterpret_cast<const char*>(data), size)
-                 ? CAIRO_STATUS_SUCCESS
-                 : CAIRO_STATUS_WRITE_ERROR;
-    };
-    cairo_status_t status = cairo_surface_write_to_png_stream(surface_, write, const_cast<void*>(static_cast<const void*>(&put)));
-    calcForget();
-    // A failed write has said why; the encoder itself fails only for want
-    // of memory.
-    if (status == CAIRO_STATUS_NO_MEMORY || status == CAIRO_STATUS_PNG_ERROR)
-      return "there was not enough memory to make the PNG";
-    return status == CAIRO_STATUS_SUCCESS ? "" : cairo_status_to_string(status);
+std::string Runtime::png() const {
+  cairo_surface_flush(surface_);
+  std::string bytes;
+  auto append = [](void* out, const unsigned char* data, unsigned int size) {
+    try {
+      static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), size);
+      return CAIRO_STATUS_SUCCESS;
+    } catch (const std::bad_alloc&) {
+      return CAIRO_STATUS_NO_MEMORY;
+    }
   };
+  // The encoder fails only for want of memory.
+  if (cairo_surface_write_to_png_stream(surface_, append, &bytes) != CAIRO_STATUS_SUCCESS) bytes.clear();
+  calcForget();
+  return bytes;
 }
 
-bool Runtime::finish() { return outputs_->finish(page()); }
+bool Runtime::finish() { return outputs_->finish([this] { return png(); }); }
 
 }  // namespace rt

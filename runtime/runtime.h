@@ -223,9 +223,9 @@ class Runtime {
   // Trace lines are built only while a trace is written or recorded.
   bool tracing() const;
   void emit(const std::string& json);
-  // A writer of the page as PNG bytes for the outputs: it hands them to
-  // `put` piece by piece, and says "" or why they could not be made.
-  std::function<std::string(const std::function<bool(const char*, size_t)>& put)> page() const;
+  // The page as PNG bytes; empty when there was not enough memory to make
+  // them.
+  std::string png() const;
   // Makes the page surface of w x h device pixels, blank; throws
   // CannotStart when there is no memory for it.
   void makePage(int w, int h);

@@ -210,7 +210,9 @@ TEST(OtherUsers, NoOtherUserCanSteerWhatARunWritesOrWhoReadsIt) {
       continue;
     }
     Lab lab;
-    if (!row.make.empty()) ASSERT_EQ(std::system(lab.in(row.make).c_str()), 0) << lab.in(row.make);
+    if (!row.make.empty()) {
+      ASSERT_EQ(std::system(lab.in(row.make).c_str()), 0) << lab.in(row.make);
+    }
     std::string target = lab.in(row.target), before = whatIs(target);
     auto entries = lab.f.entries();
     int reader = row.reader.empty() ? -1 : open(lab.in(row.reader).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
