@@ -32,9 +32,8 @@ struct Extent {
 };
 
 // The page's scale: a lesson coordinate v lies at v * s on the device
-// pixels. Scaled, drawing snaps to the device grid: a line is as wide
-// everywhere, lines of any widths along one path are centred on one
-// another, and a thing drawn again in the page colour erases its pixels.
+// pixels. Strokes run there unsnapped, so that lines along one path stay
+// centred on one another; fill edges and glyph origins snap to the grid.
 struct PageScale {
   PageScale() = default;
   // A page of w x h device pixels, the layout fitted to it or at scale 1.
@@ -48,9 +47,9 @@ struct PageScale {
   bool exact() const { return s == 1.0; }
   // The pen's width in device pixels, at least one.
   double penPixels(float width) const { return std::max(1.0, std::round(width * s)); }
-  // Where a stroke through lesson coordinate v runs: as at scale 1, on a
-  // device pixel's centre for every width of pen.
-  double strokeAt(double v) const { return exact() ? v + 0.5 : std::floor((v + 0.5) * s) + 0.5; }
+  // Where a stroke through lesson coordinate v runs, for every pen: the lesson
+  // pixel's centre. End points snapped apart would tilt a line off another.
+  double strokeAt(double v) const { return (v + 0.5) * s; }
   // The device edge of a fill at lesson coordinate v.
   double edgeAt(double v) const { return exact() ? v : std::floor(v * s + 0.5); }
   // How far an erasing box's fill reaches beyond its border: scaled, as

@@ -223,7 +223,7 @@ void Runtime::keep(Drawing d, const Extent& e) {
   }
   // What it covers, widened by its pen again (a pen is at least a device
   // pixel, two lesson pixels at 0.5) and by two lesson pixels for the
-  // snapping of its centre and of a box's edges, a device pixel each.
+  // pen's rounding and a box's snapped edges, a device pixel each.
   double m = 2 * e.pad + 2;
   kept_.push_back({std::move(d), {e.x0 - m, e.y0 - m, e.x1 + m, e.y1 + m}});
 }

@@ -171,6 +171,56 @@ TEST(Page, FittedPageIsReadInLessonPixels) {
   }
 }
 
+// A side drawn in blue over a black edge, along the same line but from
+// other end points and at another width, covers the edge between its ends
+// on a fitted page as at scale 1: no black hairline shows beside it.
+TEST(Page, AStrokeAlongAnotherCoversItBetweenItsEndsOnFittedPages) {
+  struct Stroke {
+    float x1, y1, x2, y2, width;
+  };
+  struct Case {
+    const char* name;
+    Stroke black, blue;
+  };
+  const Case cases[] = {
+      {"a gentle slope", {100, 100, 500, 300, 5}, {180, 140, 420, 260, 5}},
+      {"a steep slope", {300, 50, 340, 450, 5}, {304, 90, 336, 410, 5}},
+      {"falling", {200, 400, 600, 170, 5}, {300, 342.5f, 500, 227.5f, 5}},
+      {"nearly level", {100, 200, 700, 203, 5}, {250, 200.75f, 550, 202.25f, 5}},
+      {"a narrower edge", {100, 100, 500, 300, 3}, {180, 140, 420, 260, 5}},
+      {"an even and an odd pen", {120, 500, 620, 250, 4}, {120, 500, 620, 250, 5}},
+  };
+  struct Screen {
+    int w, h;
+  };
+  for (Screen screen : {Screen{1342, 720}, Screen{1919, 1030}, Screen{1024, 768}, Screen{1343, 721}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(screen.w) + "x" + std::to_string(screen.h));
+      rt::Options o;
+      o.headless = true, o.width = screen.w, o.height = screen.h, o.sizeGiven = true, o.fitted = true;
+      rt::Runtime r(o);
+      for (auto [s, colour] : {std::pair{c.black, 0}, std::pair{c.blue, 5}}) {
+        r.SETDRAWWIDTH(s.width);
+        r.LINE(s.x1, s.y1, s.x2, s.y2, colour);
+      }
+      // The black pixels whose centres lie between the blue side's ends,
+      // across its line.
+      const Stroke& b = c.blue;
+      const double dx = b.x2 - b.x1, dy = b.y2 - b.y1, s = r.scale();
+      const std::vector<signed char> px = r.devicePixels();
+      int black = 0, shown = 0;
+      for (int y = 0; y < r.deviceHeight(); ++y)
+        for (int x = 0; x < r.deviceWidth(); ++x) {
+          if (px[static_cast<size_t>(y) * r.deviceWidth() + x] != 0) continue;
+          ++black;
+          const double t = (((x + 0.5) / s - 0.5 - b.x1) * dx + ((y + 0.5) / s - 0.5 - b.y1) * dy) / (dx * dx + dy * dy);
+          if (t >= 0 && t <= 1) ++shown;
+        }
+      EXPECT_EQ(shown, 0) << "of " << black << " black pixels";
+    }
+  }
+}
+
 // What a window sends relies on this: every pixel an operation changes
 // lies in the part of the page it reports as touched.
 TEST(Page, TouchedPartHoldsEveryChangedPixel) {
