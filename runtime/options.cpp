@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "runtime/messages.h"
-#include "runtime/output.h"
+#include "runtime/process.h"
 #include "runtime/runtime.h"
 
 namespace rt {
