@@ -35,6 +35,8 @@ const std::vector<std::string> kAsRoot = {};
 
 const std::string kNotFollowed =
     " is a link of user 2002: the run follows no other user's link, so that no one else can steer where it writes";
+const std::string kSecondName =
+    " is a link with another name, so who put it here cannot be known: the run follows no such link";
 
 // A fresh folder for one case: {t}, root's, holding a sticky folder that
 // all may write ({t}/sticky) and a folder of the user's ({t}/a) with the
@@ -94,7 +96,20 @@ struct Row {
   bool needsAcl = false;
   std::string reader = "";  // a FIFO the test reads from while the run starts
   int descriptors = 0;
+  bool withoutProc = false;  // run with an empty file system over /proc
 };
+
+// The command line `args`, run with an empty file system over /proc, as
+// in a container; or nothing where that cannot be done here.
+std::vector<std::string> withoutProc(const std::vector<std::string>& args) {
+  static bool can = access("/usr/bin/unshare", X_OK) == 0 &&
+                    std::system("/usr/bin/unshare -m /bin/sh -c 'mount -t tmpfs none /proc' 2>/dev/null") == 0;
+  if (!can) return {};
+  std::vector<std::string> wrapped = {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                                      "mount -t tmpfs none /proc && exec \"$0\" \"$@\""};
+  wrapped.insert(wrapped.end(), args.begin(), args.end());
+  return wrapped;
+}
 
 // Every row of the contract: each checks the status, the one line, and the
 // target unchanged, or the new file's owner, mode and access list.
@@ -192,6 +207,45 @@ TEST(OtherUsers, NoOtherUserCanSteerWhatARunWritesOrWhoReadsIt) {
        "printf 'before\\n' >{t}/a/log && chown 2001:2001 {t}/a/log", kAsUser,
        {"/bin/sh", "-c", "exec " + bin + " --headless --keys 1 --trace /proc/thread-self/fd/1 >>{t}/a/log"}, 0, "",
        "{t}/a/log", Then::kAppended},
+      {"the caller's own descriptor as /proc/self//fd/1, appended to",
+       "printf 'before\\n' >{t}/a/log && chown 2001:2001 {t}/a/log", kAsUser,
+       {"/bin/sh", "-c", "exec " + bin + " --headless --keys 1 --trace /proc/self//fd/1 >>{t}/a/log"}, 0, "",
+       "{t}/a/log", Then::kAppended},
+      {"the caller's own descriptor as /proc/./self/fd/1, appended to",
+       "printf 'before\\n' >{t}/a/log && chown 2001:2001 {t}/a/log", kAsUser,
+       {"/bin/sh", "-c", "exec " + bin + " --headless --keys 1 --trace /proc/./self/fd/1 >>{t}/a/log"}, 0, "",
+       "{t}/a/log", Then::kAppended},
+      {"the caller's own descriptor as /dev/fd/./1, appended to",
+       "printf 'before\\n' >{t}/a/log && chown 2001:2001 {t}/a/log", kAsUser,
+       {"/bin/sh", "-c", "exec " + bin + " --headless --keys 1 --trace /dev/fd/./1 >>{t}/a/log"}, 0, "",
+       "{t}/a/log", Then::kAppended},
+      {"a second name of root's link to root's private file, in a sticky folder, run by root",
+       "mkdir -m 700 {t}/r && echo secret >{t}/r/private && chmod 600 {t}/r/private && mkdir {t}/rootpub && ln -s "
+       "{t}/r/private {t}/rootpub/current && ln -P {t}/rootpub/current {t}/sticky/z.png",
+       kAsRoot, png("{t}/sticky/z.png"), 2,
+       "--png: cannot write {t}/sticky/z.png: {t}/sticky/z.png" + kSecondName + " (see --help)", "{t}/r/private"},
+      {"a second name of the user's own link, in a sticky folder",
+       "ln -s {t}/a/private {t}/a/notes && chown -h 2001:2001 {t}/a/notes && ln -P {t}/a/notes {t}/sticky/lesson.png",
+       kAsUser, png("{t}/sticky/lesson.png"), 2,
+       "--png: cannot write {t}/sticky/lesson.png: {t}/sticky/lesson.png" + kSecondName + " (see --help)",
+       "{t}/a/private"},
+      {"a second name of root's link to the user's folder, as a folder on the way",
+       "mkdir {t}/rootpub && ln -s {t}/a {t}/rootpub/home && ln -P {t}/rootpub/home {t}/sticky/h", kAsUser,
+       png("{t}/sticky/h/private"), 2,
+       "--png: cannot write {t}/sticky/h/private: {t}/sticky/h" + kSecondName + " (see --help)", "{t}/a/private"},
+      {"a second name of the user's own link among the shots at the start",
+       "ln -s {t}/a/private {t}/a/notes && chown -h 2001:2001 {t}/a/notes && ln -P {t}/a/notes "
+       "{t}/sticky/shot-0001.png",
+       kAsUser, {bin, "--headless", "--keys", "1 Enter", "--shots", "{t}/sticky"}, 2,
+       "--shots: cannot write into {t}/sticky: shot-0001.png" + kSecondName + " (see --help)", "{t}/a/private"},
+      {"without /proc, the user's own file, 0600, replaced",
+       "echo mine >{t}/a/mine.png && chown 2001:2001 {t}/a/mine.png && chmod 600 {t}/a/mine.png", kAsUser,
+       png("{t}/a/mine.png"), 0, "", "{t}/a/mine.png", Then::kReplaced, "2001:2001 0600", "", false, "", 0, true},
+      {"without /proc, the user's own file, 0200, whose access list cannot be read",
+       "echo mine >{t}/a/w.png && chown 2001:2001 {t}/a/w.png && chmod 200 {t}/a/w.png", kAsUser, png("{t}/a/w.png"), 2,
+       "--png: cannot write {t}/a/w.png: its access list, which a replacement keeps, cannot be read: there is no "
+       "/proc, and the file may not be read (see --help)",
+       "{t}/a/w.png", Then::kRefused, "", "", false, "", 0, true},
       {"the user's own link among the shots, to the --trace target",
        "mkdir {t}/a/shots && ln -s ../t.jsonl {t}/a/shots/shot-0001.png && chown -hR 2001:2001 {t}/a/shots", kAsUser,
        {bin, "--headless", "--keys", "1", "--trace", "{t}/a/t.jsonl", "--shots", "{t}/a/shots"}, 2,
@@ -206,7 +260,7 @@ TEST(OtherUsers, NoOtherUserCanSteerWhatARunWritesOrWhoReadsIt) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.who);
     if (row.needsAcl && !haveAcl) {
-      std::printf("[ skipped  ] %s: no setfacl here (Debian package acl)\n", row.who);
+      ADD_FAILURE() << "no setfacl here: tools/setup.sh installs it (Debian package acl)";
       continue;
     }
     Lab lab;
@@ -218,6 +272,10 @@ TEST(OtherUsers, NoOtherUserCanSteerWhatARunWritesOrWhoReadsIt) {
     int reader = row.reader.empty() ? -1 : open(lab.in(row.reader).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     std::vector<std::string> args = row.as;
     for (const std::string& a : row.args) args.push_back(lab.in(a));
+    if (row.withoutProc && (args = withoutProc(args)).empty()) {
+      std::printf("[ skipped  ] %s: no unshare here, or it cannot put a file system over /proc\n", row.who);
+      continue;
+    }
     Spawn s(args, {kNoLeaks}, lab.f.dir.string() + ".err");
     s.cwd = lab.f.dir / "a";
     s.descriptors = row.descriptors;
@@ -310,6 +368,101 @@ TEST(OtherUsers, ALinkOrFifoThatComesUnderAShotsNameDuringTheRunFailsThatShot) {
       close(reader);
     }
   }
+}
+
+// A link swapped for another user's between the run's look at it and its
+// read of where it leads: the run writes where the first link led, never
+// where the swapped one leads.
+TEST(OtherUsers, ALinkSwappedAsItIsReadIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as two users without accounts (numeric IDs)";
+  Lab lab;
+  std::string make = lab.in(
+      "ln -s {t}/a/first.png {t}/a/out.png && chown -h 2001:2001 {t}/a/out.png && ln -s {t}/a/private {t}/a/.swap && "
+      "chown -h 2002:2002 {t}/a/.swap");
+  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  std::string before = whatIs(lab.in("{t}/a/private"));
+  std::vector<std::string> args = kAsUser;
+  args.insert(args.end(), {"/usr/bin/env", "LD_PRELOAD=" + std::string(LINK_SWAP),
+                           "LESSON_SWAP_FROM=" + lab.in("{t}/a/.swap"), "LESSON_SWAP_TO=" + lab.in("{t}/a/out.png"),
+                           std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1", "--png",
+                           lab.in("{t}/a/out.png")});
+  Spawn s(args, {kNoLeaks}, lab.f.dir.string() + ".err");
+  Outcome o = run(s);
+  fs::remove(s.err);
+  EXPECT_FALSE(fs::exists(lab.f.dir / "a" / ".swap")) << "the link was not swapped: the test shows nothing";
+  EXPECT_EQ(whatIs(lab.in("{t}/a/private")), before);
+  if (o.ending == 0) expectWholePng(lab.f.dir / "a" / "first.png");
+  else EXPECT_EQ(o.says.size(), 1u);
+}
+
+// A file the file system keeps from being replaced (chattr +a or +i) is
+// refused before the run, as the shell's > refuses it, and stays as it was.
+TEST(OtherUsers, AnAppendOnlyOrImmutableFileIsRefusedBeforeTheRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to set a file's attributes";
+  for (const char* attribute : {"a", "i"}) {
+    SCOPED_TRACE(attribute);
+    Lab lab;
+    fs::path file = lab.f.dir / "a" / "kept.png";
+    put(file, "kept\n");
+    if (std::system(("chattr +" + std::string(attribute) + " '" + file.string() + "' 2>/dev/null").c_str()) != 0) {
+      std::printf("[ skipped  ] chattr +%s does not work on this file system\n", attribute);
+      continue;
+    }
+    Spawn s({std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1", "--png", file.string()},
+            {kNoLeaks}, lab.f.dir.string() + ".err");
+    Outcome o = run(s);
+    fs::remove(s.err);
+    std::system(("chattr -" + std::string(attribute) + " '" + file.string() + "'").c_str());
+    EXPECT_EQ(o.ending, 2);
+    std::string kind = std::string(attribute) == "a" ? "append-only" : "immutable";
+    EXPECT_EQ(o.says, std::vector<std::string>{"--png: cannot write " + file.string() + ": " + file.string() + " is " +
+                                               kind + ", which no one may replace (see --help)"});
+    EXPECT_EQ(slurp(file), "kept\n");
+  }
+}
+
+// A new name that another user takes with a link of theirs during the run,
+// in a sticky folder: the page is not written, and the line says which
+// name was taken, when, and by whom.
+TEST(OtherUsers, ANameTakenDuringTheRunIsSaidSo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as two users without accounts (numeric IDs)";
+  Lab lab;
+  fs::path page = lab.f.dir / "sticky" / "new.png";
+  std::string before = whatIs(lab.in("{t}/a/private"));
+  std::vector<std::string> args = kAsUser;
+  args.insert(args.end(), {std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--size", "640x360", "--keys",
+                           longScript(100), "--png", page.string(), "--shots", lab.in("{t}/a/shots")});
+  Spawn s(args, {kNoLeaks}, lab.f.dir.string() + ".err");
+  pid_t pid = start(s);
+  ASSERT_TRUE(until([&] { return fs::exists(lab.f.dir / "a" / "shots" / "shot-0001.png"); }, pid));
+  stopNow(pid);
+  std::string make = lab.in("ln -s {t}/a/private ") + page.string() + " && chown -h 2002:2002 " + page.string();
+  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  kill(pid, SIGCONT);
+  EXPECT_EQ(ending(pid), 5);
+  EXPECT_EQ(linesOf(slurp(s.err)), std::vector<std::string>{"--png: cannot write " + page.string() + ": " +
+                                                            page.string() +
+                                                            " was taken during the run by a link of user 2002, "
+                                                            "another user"});
+  fs::remove(s.err);
+  EXPECT_EQ(whatIs(lab.in("{t}/a/private")), before);
+}
+
+// The temporary files' names stay unpredictable when the first call for
+// random bytes is interrupted: no two runs use the same.
+TEST(OtherUsers, TemporaryNamesStayUnpredictableWhenRandomBytesAreInterrupted) {
+  Folder f("interrupted_random");
+  for (int i = 0; i < 2; ++i) {
+    Spawn s({std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1", "--png", (f.dir / "p.png").string()},
+            {kNoLeaks, "LD_PRELOAD=" + std::string(INTERRUPTED_RANDOM) + ":" + NO_UNNAMED_FILES,
+             "LESSON_NAMES=" + (f.dir / "names").string()},
+            f.dir.string() + ".err");
+    EXPECT_EQ(run(s).ending, 0);
+    fs::remove(s.err);
+  }
+  std::vector<std::string> names = linesOf(slurp(f.dir / "names"));
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_NE(names[0], names[1]);
 }
 
 }  // namespace
