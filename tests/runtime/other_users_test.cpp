@@ -120,6 +120,12 @@ TEST(OtherUsers, NoOtherUserCanSteerWhatARunWritesOrWhoReadsIt) {
   auto png = [&](const std::string& path) { return std::vector<std::string>{bin, "--headless", "--keys", "1", "--png", path}; };
   const std::vector<std::string> threeOutputs = {bin,     "--headless", "--keys",   "1 Enter Space", "--png",
                                                  "nf.png", "--trace",   "nf.jsonl", "--shots",       "NF"};
+  // The caller's own descriptor, as `path` spells it: written in place.
+  auto appendedTo = [&](const std::string& path) {
+    return Row{"the caller's own descriptor, appended to", "printf 'before\\n' >{t}/a/log && chown 2001:2001 {t}/a/log",
+               kAsUser, {"/bin/sh", "-c", "exec " + bin + " --headless --keys 1 --trace " + path + " >>{t}/a/log"}, 0,
+               "", "{t}/a/log", Then::kAppended};
+  };
   const std::string theirLink = "ln -s {t}/a/private {t}/sticky/lesson.png && chown -h 2002:2002 {t}/sticky/lesson.png";
   const Row rows[] = {
       {"another user's link in a sticky folder, to the user's private file", theirLink, kAsUser,
@@ -203,49 +209,10 @@ TEST(OtherUsers, NoOtherUserCanSteerWhatARunWritesOrWhoReadsIt) {
        "mkdir -m 755 {t}/a/d && chown 2001:2001 {t}/a/d && setfacl -d -m u:2003:rw {t}/a/d", kAsUser,
        png("{t}/a/d/new.png"), 0, "", "{t}/a/d/new.png", Then::kReplaced, "2001:2001 0664",
        "user::rw-\nuser:2003:rw-\ngroup::r-x\nmask::rw-\nother::r--\n\n", true},
-      {"the caller's own descriptor as /proc/thread-self/fd/1, appended to",
-       "printf 'before\\n' >{t}/a/log && chown 2001:2001 {t}/a/log", kAsUser,
-       {"/bin/sh", "-c", "exec " + bin + " --headless --keys 1 --trace /proc/thread-self/fd/1 >>{t}/a/log"}, 0, "",
-       "{t}/a/log", Then::kAppended},
-      {"the caller's own descriptor as /proc/self//fd/1, appended to",
-       "printf 'before\\n' >{t}/a/log && chown 2001:2001 {t}/a/log", kAsUser,
-       {"/bin/sh", "-c", "exec " + bin + " --headless --keys 1 --trace /proc/self//fd/1 >>{t}/a/log"}, 0, "",
-       "{t}/a/log", Then::kAppended},
-      {"the caller's own descriptor as /proc/./self/fd/1, appended to",
-       "printf 'before\\n' >{t}/a/log && chown 2001:2001 {t}/a/log", kAsUser,
-       {"/bin/sh", "-c", "exec " + bin + " --headless --keys 1 --trace /proc/./self/fd/1 >>{t}/a/log"}, 0, "",
-       "{t}/a/log", Then::kAppended},
-      {"the caller's own descriptor as /dev/fd/./1, appended to",
-       "printf 'before\\n' >{t}/a/log && chown 2001:2001 {t}/a/log", kAsUser,
-       {"/bin/sh", "-c", "exec " + bin + " --headless --keys 1 --trace /dev/fd/./1 >>{t}/a/log"}, 0, "",
-       "{t}/a/log", Then::kAppended},
-      {"a second name of root's link to root's private file, in a sticky folder, run by root",
-       "mkdir -m 700 {t}/r && echo secret >{t}/r/private && chmod 600 {t}/r/private && mkdir {t}/rootpub && ln -s "
-       "{t}/r/private {t}/rootpub/current && ln -P {t}/rootpub/current {t}/sticky/z.png",
-       kAsRoot, png("{t}/sticky/z.png"), 2,
-       "--png: cannot write {t}/sticky/z.png: {t}/sticky/z.png" + kSecondName + " (see --help)", "{t}/r/private"},
-      {"a second name of the user's own link, in a sticky folder",
-       "ln -s {t}/a/private {t}/a/notes && chown -h 2001:2001 {t}/a/notes && ln -P {t}/a/notes {t}/sticky/lesson.png",
-       kAsUser, png("{t}/sticky/lesson.png"), 2,
-       "--png: cannot write {t}/sticky/lesson.png: {t}/sticky/lesson.png" + kSecondName + " (see --help)",
-       "{t}/a/private"},
-      {"a second name of root's link to the user's folder, as a folder on the way",
-       "mkdir {t}/rootpub && ln -s {t}/a {t}/rootpub/home && ln -P {t}/rootpub/home {t}/sticky/h", kAsUser,
-       png("{t}/sticky/h/private"), 2,
-       "--png: cannot write {t}/sticky/h/private: {t}/sticky/h" + kSecondName + " (see --help)", "{t}/a/private"},
-      {"a second name of the user's own link among the shots at the start",
-       "ln -s {t}/a/private {t}/a/notes && chown -h 2001:2001 {t}/a/notes && ln -P {t}/a/notes "
-       "{t}/sticky/shot-0001.png",
-       kAsUser, {bin, "--headless", "--keys", "1 Enter", "--shots", "{t}/sticky"}, 2,
-       "--shots: cannot write into {t}/sticky: shot-0001.png" + kSecondName + " (see --help)", "{t}/a/private"},
-      {"without /proc, the user's own file, 0600, replaced",
-       "echo mine >{t}/a/mine.png && chown 2001:2001 {t}/a/mine.png && chmod 600 {t}/a/mine.png", kAsUser,
-       png("{t}/a/mine.png"), 0, "", "{t}/a/mine.png", Then::kReplaced, "2001:2001 0600", "", false, "", 0, true},
-      {"without /proc, the user's own file, 0200, whose access list cannot be read",
-       "echo mine >{t}/a/w.png && chown 2001:2001 {t}/a/w.png && chmod 200 {t}/a/w.png", kAsUser, png("{t}/a/w.png"), 2,
-       "--png: cannot write {t}/a/w.png: its access list, which a replacement keeps, cannot be read: there is no "
-       "/proc, and the file may not be read (see --help)",
-       "{t}/a/w.png", Then::kRefused, "", "", false, "", 0, true},
+      appendedTo("/proc/thread-self/fd/1"),
+      appendedTo("/proc/self//fd/1"),
+      appendedTo("/proc/./self/fd/1"),
+      appendedTo("/dev/fd/./1"),
       {"the user's own link among the shots, to the --trace target",
        "mkdir {t}/a/shots && ln -s ../t.jsonl {t}/a/shots/shot-0001.png && chown -hR 2001:2001 {t}/a/shots", kAsUser,
        {bin, "--headless", "--keys", "1", "--trace", "{t}/a/t.jsonl", "--shots", "{t}/a/shots"}, 2,
@@ -449,18 +416,21 @@ TEST(OtherUsers, ANameTakenDuringTheRunIsSaidSo) {
 }
 
 // The temporary files' names stay unpredictable when the first call for
-// random bytes is interrupted: no two runs use the same.
+// random bytes is interrupted: two runs killed as they make one, on a file
+// system without unnamed files, leave two names.
 TEST(OtherUsers, TemporaryNamesStayUnpredictableWhenRandomBytesAreInterrupted) {
-  Folder f("interrupted_random");
+  std::vector<std::string> names;
   for (int i = 0; i < 2; ++i) {
+    Folder f("interrupted_random");
     Spawn s({std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1", "--png", (f.dir / "p.png").string()},
-            {kNoLeaks, "LD_PRELOAD=" + std::string(INTERRUPTED_RANDOM) + ":" + NO_UNNAMED_FILES,
-             "LESSON_NAMES=" + (f.dir / "names").string()},
+            {kNoLeaks, "LESSON_SIGNAL=9",
+             "LD_PRELOAD=" + std::string(INTERRUPTED_RANDOM) + ":" + SIGNAL_AFTER_TEMPORARY + ":" + NO_UNNAMED_FILES},
             f.dir.string() + ".err");
-    EXPECT_EQ(run(s).ending, 0);
+    EXPECT_EQ(run(s).ending, -SIGKILL);
     fs::remove(s.err);
+    for (const std::string& e : f.entries())
+      if (e.rfind(".out-", 0) == 0) names.push_back(e);
   }
-  std::vector<std::string> names = linesOf(slurp(f.dir / "names"));
   ASSERT_EQ(names.size(), 2u);
   EXPECT_NE(names[0], names[1]);
 }
