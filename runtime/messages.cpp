@@ -11,7 +11,7 @@ namespace rt {
 
 void say(const std::string& line) {
   // After the lines of a trace that goes to the same stream.
-  beforeSaying();
+  if (beforeSaying) beforeSaying();
   std::string text = line + "\n";
   writeAll(2, text.data(), text.size(), true);
 }

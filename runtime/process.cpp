@@ -17,6 +17,8 @@
 
 namespace rt {
 
+void (*beforeSaying)() = nullptr;
+
 namespace {
 
 // One list of what a signal takes back. A place is filled before its
@@ -32,7 +34,6 @@ Listed listed[64];
 pid_t runPid = 0;
 bool stdClosed[3];
 bool runBegun = false;
-void (*flushStreams)() = nullptr;
 
 // Removes what is listed, the last listed first: a folder made is listed
 // before what is made in it.
@@ -47,6 +48,16 @@ void onEnding(int sig) {
   if (getpid() == runPid) removeListed();
   signal(sig, SIG_DFL);
   ::raise(sig);
+}
+
+// Forgets the folders listed, removing them first where `remove`, the
+// last made first.
+void letFoldersGo(bool remove) {
+  for (int i = std::size(listed) - 1; i >= 0; --i) {
+    if (!listed[i].isFolder) continue;
+    if (remove) unlinkat(listed[i].folder, listed[i].name, AT_REMOVEDIR);
+    forget(i);
+  }
 }
 
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU};
@@ -92,11 +103,8 @@ bool closedAtStart(int fd) {
 
 void beginRun() {
   runBegun = true;
-  for (int i = 0; i < static_cast<int>(std::size(listed)); ++i)
-    if (listed[i].isFolder) forget(i);
+  letFoldersGo(false);
 }
-
-bool begun() { return runBegun; }
 
 void endNow(int status) {
   removeListed();
@@ -152,13 +160,7 @@ void forget(int place) {
   listed[place].isFolder = false;
 }
 
-void takeBackFolders() {
-  for (int i = std::size(listed) - 1; i >= 0; --i) {
-    if (!listed[i].isFolder) continue;
-    unlinkat(listed[i].folder, listed[i].name, AT_REMOVEDIR);
-    forget(i);
-  }
-}
+void takeBackFolders() { letFoldersGo(true); }
 
 std::string failure() {
   if (!runBegun && errno == EMFILE) {
@@ -175,12 +177,6 @@ void needDescriptor() {
   int fd = fcntl(0, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) failure();
   else ::close(fd);
-}
-
-void flushBeforeSaying(void (*flush)()) { flushStreams = flush; }
-
-void beforeSaying() {
-  if (flushStreams) flushStreams();
 }
 
 }  // namespace rt

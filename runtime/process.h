@@ -20,7 +20,6 @@ void startRun();
 bool closedAtStart(int fd);
 // The run begins: the folders listed stay from now on.
 void beginRun();
-bool begun();
 // Ends the process with `status` at once, taking back what is listed.
 [[noreturn]] void endNow(int status);
 // Writes all of `data` to `fd`, retrying where a write is cut short or
@@ -47,9 +46,8 @@ std::string failure();
 // left.
 void needDescriptor();
 
-// What the outputs written in place hold is written before a message is
-// said: `flush` is called before each.
-void flushBeforeSaying(void (*flush)());
-void beforeSaying();
+// Called, where set, before a message is said: writes what the outputs
+// written in place hold, so that the message comes after their lines.
+extern void (*beforeSaying)();
 
 }  // namespace rt

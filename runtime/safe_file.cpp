@@ -67,12 +67,8 @@ const char* kindOf(mode_t mode) {
 }
 
 std::string descriptorName(int fd) {
-  switch (fd) {
-    case 0: return "the standard input";
-    case 1: return "the standard output";
-    case 2: return "the standard error";
-    default: return "descriptor " + std::to_string(fd);
-  }
+  static const char* const kNames[] = {"the standard input", "the standard output", "the standard error"};
+  return fd < 3 ? kNames[fd] : "descriptor " + std::to_string(fd);
 }
 
 // The caller's descriptor that `path` names as it is mostly spelled
@@ -119,17 +115,6 @@ std::string userOf(const struct stat& st) {
 Refusal aTerminal(const std::string& subject) {
   return is(subject, "a terminal, and a PNG is binary data, which a terminal would take for codes of its own");
 }
-
-// Where a path leads: the folder it ends in and the last name there.
-struct Place {
-  Descriptor folder;         // held open (O_PATH)
-  std::string shown;         // the folder as the path names it, ending in "/" ("" where it started)
-  std::string name;          // "" when every name was a folder
-  Descriptor there;          // what the last name is, where it is there (O_PATH)
-  struct stat found {};
-  bool throughLink = false;  // the last name was a link, followed
-  int descriptor = -1;       // or the caller's own descriptor, which the path names
-};
 
 // Makes the folder `name` in `at`, listed to be taken back, and opens it
 // as `made`. Between the two, someone who may write `at` can put another
@@ -275,40 +260,34 @@ bool Output::check(const std::string& path, bool binary, bool shot, int at, bool
   shot_ = shot;
   if (std::string ending = folderEnding(path); !ending.empty())
     return fail(because("the name ends in \"" + ending + "\", so it names a folder, not a file"));
-  Place p;
-  if (Refusal why = walk(at, path, p, false, followLast); !why.empty()) return fail(why);
-  if (int fd = p.descriptor; fd >= 0) {
+  if (Refusal why = walk(at, path, p_, false, followLast); !why.empty()) return fail(why);
+  if (int fd = p_.descriptor; fd >= 0) {
     std::string name = descriptorName(fd);
     int flags = closedAtStart(fd) ? -1 : fcntl(fd, F_GETFL);
-    if (flags < 0 || fstat(fd, &found_) != 0) return fail(is(name, "closed"));
+    if (flags < 0 || fstat(fd, &p_.found) != 0) return fail(is(name, "closed"));
     if ((flags & O_ACCMODE) == O_RDONLY) return fail(is(name, "not open for writing"));
-    if (S_ISDIR(found_.st_mode)) return fail(is("", "a folder"));
+    if (S_ISDIR(p_.found.st_mode)) return fail(is("", "a folder"));
     if (binary && isatty(fd)) return fail(aTerminal(name));
     stream_ = fd;
     exists_ = inPlace_ = true;
-    identity_ = identityOf(found_);
+    identity_ = identityOf(p_.found);
     return true;
   }
-  folder_ = std::move(p.folder);
-  there_ = std::move(p.there);
-  throughLink_ = p.throughLink;
-  path_ = p.shown + p.name;
-  folderShown_ = p.shown.size() > 1 ? p.shown.substr(0, p.shown.size() - 1) : p.shown.empty() ? "." : "/";
-  name_ = p.name;
-  exists_ = static_cast<bool>(there_);
-  found_ = p.found;
+  path_ = p_.shown + p_.name;
+  folderShown_ = p_.shown.size() > 1 ? p_.shown.substr(0, p_.shown.size() - 1) : p_.shown.empty() ? "." : "/";
+  exists_ = static_cast<bool>(p_.there);
   struct stat folder;
-  if (fstat(folder_.get(), &folder) != 0) return failWithErrno();
+  if (fstat(p_.folder.get(), &folder) != 0) return failWithErrno();
   folderIdentity_ = identityOf(folder);
-  identity_ = exists_ ? identityOf(found_) : "new " + folderIdentity_ + "/" + name_;
-  if (name_.empty() || S_ISDIR(found_.st_mode))
+  identity_ = exists_ ? identityOf(p_.found) : "new " + folderIdentity_ + "/" + p_.name;
+  if (p_.name.empty() || S_ISDIR(p_.found.st_mode))
     return fail(is("", shot ? "a folder, which the shots do not write" : "a folder"));
   Refusal why = exists_ ? whyNot(folder) : Refusal{};
   return why.empty() || fail(why);
 }
 
 Refusal Output::whyNot(const struct stat& folder) {
-  const struct stat& st = found_;
+  const struct stat& st = p_.found;
   bool mine = st.st_uid == geteuid();
   if (S_ISLNK(st.st_mode)) return is("", "a link made during the run, which a shot does not follow");
   if (S_ISFIFO(st.st_mode) && shot_) return is("", "a FIFO, which the shots do not write");
@@ -334,7 +313,7 @@ Refusal Output::whyNot(const struct stat& folder) {
       (attributes & (FS_APPEND_FL | FS_IMMUTABLE_FL)))
     return is(shown(path_), (attributes & FS_IMMUTABLE_FL ? "immutable" : "append-only") +
                                 std::string(", which no one may replace"));
-  if (faccessat(folder_.get(), name_.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+  if (faccessat(p_.folder.get(), p_.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
     return errno == EACCES || errno == EPERM ? because("no permission to write " + shown(path_)) : cannotMakeIn(folderShown_);
   // Replaced, it would become the user's; root keeps its owner.
   if (!mine && geteuid() != 0)
@@ -345,9 +324,9 @@ Refusal Output::whyNot(const struct stat& folder) {
 
 Descriptor Output::reopen(int flags, bool& replaced) const {
   flags |= O_NOCTTY | O_CLOEXEC;
-  Descriptor fd(::open(("/proc/self/fd/" + std::to_string(there_.get())).c_str(), flags));
+  Descriptor fd(::open(("/proc/self/fd/" + std::to_string(p_.there.get())).c_str(), flags));
   // No /proc: by its name, and then only if it is still what was found.
-  if (!fd && errno == ENOENT) fd.reset(openat(folder_.get(), name_.c_str(), flags | O_NOFOLLOW));
+  if (!fd && errno == ENOENT) fd.reset(openat(p_.folder.get(), p_.name.c_str(), flags | O_NOFOLLOW));
   struct stat st;
   replaced = fd && (fstat(fd.get(), &st) != 0 || identityOf(st) != identity_);
   if (replaced) fd.reset();
@@ -356,7 +335,7 @@ Descriptor Output::reopen(int flags, bool& replaced) const {
 
 Refusal Output::changed(const char* during) const {
   struct stat now {};
-  bool there = fstatat(folder_.get(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+  bool there = fstatat(p_.folder.get(), p_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
   std::string said = shown(path_) + (!there ? " was removed" : exists_ ? " was replaced" : " was taken") + " during the " + during;
   if (there && !ownedByUserOrRoot(now)) said += std::string(" by ") + kindOf(now.st_mode) + " of " + userOf(now) + ", another user";
   return because(said);
@@ -372,19 +351,19 @@ bool Output::open() {
     if (!fd_) return failWithErrno();
     if (stream_ < 0 && binary_ && isatty(fd_.get())) return fail(aTerminal(""));
     streams.push_back(this);
-    flushBeforeSaying(flushStreams);
+    beforeSaying = flushStreams;
     return true;
   }
   // A replacement lets no one but the user in until it has the old mode.
   mode_t mode = exists_ ? 0600 : 0666;
   // Unnamed until it is whole, where the file system makes such files and
   // one can be named later (through /proc).
-  if (access("/proc/self/fd", F_OK) == 0) fd_.reset(openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  if (access("/proc/self/fd", F_OK) == 0) fd_.reset(openat(p_.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
   for (int attempt = 0; !fd_ && attempt < 16; ++attempt) {
     if (attempt > 0 && errno != EEXIST) break;
     std::string name = temporaryName();
-    place_ = listToTakeBack(folder_.get(), name, false);
-    fd_.reset(openat(folder_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    place_ = listToTakeBack(p_.folder.get(), name, false);
+    fd_.reset(openat(p_.folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (fd_) temp_ = name;
     else forget(std::exchange(place_, -1));
   }
@@ -393,12 +372,12 @@ bool Output::open() {
 }
 
 bool Output::keepAccess() {
-  mode_t kept = found_.st_mode & 07777 & ~(S_ISUID | S_ISGID);
+  mode_t kept = p_.found.st_mode & 07777 & ~(S_ISUID | S_ISGID);
   // Root keeps another user's file theirs. A group the user may not give
   // it is not kept, nor then are the group's rights, which would go to
   // another group, and others get no more than the old group had.
-  uid_t owner = found_.st_uid == geteuid() ? static_cast<uid_t>(-1) : found_.st_uid;
-  if (fchown(fd_.get(), owner, found_.st_gid) != 0) {
+  uid_t owner = p_.found.st_uid == geteuid() ? static_cast<uid_t>(-1) : p_.found.st_uid;
+  if (fchown(fd_.get(), owner, p_.found.st_gid) != 0) {
     if (owner != static_cast<uid_t>(-1)) return failWithErrno();
     kept = (kept & ~(S_IRWXG | S_IRWXO)) | (kept & S_IRWXO & (kept >> 3));
   }
@@ -407,7 +386,7 @@ bool Output::keepAccess() {
   // never through a name that may lead elsewhere now.
   static const char kList[] = "system.posix_acl_access";
   std::string list(1 << 16, '\0');
-  ssize_t n = getxattr(("/proc/self/fd/" + std::to_string(there_.get())).c_str(), kList, list.data(), list.size());
+  ssize_t n = getxattr(("/proc/self/fd/" + std::to_string(p_.there.get())).c_str(), kList, list.data(), list.size());
   if (n < 0 && errno == ENOENT) {
     // No /proc: through a descriptor open for reading, if the user may.
     bool replaced = false;
@@ -433,7 +412,7 @@ bool Output::write(const char* data, size_t size) {
 bool Output::flush() {
   std::string pending = std::move(buffer_);
   buffer_.clear();
-  return writeAll(fd_.get(), pending.data(), pending.size(), !S_ISREG(found_.st_mode)) || failWithErrno();
+  return writeAll(fd_.get(), pending.data(), pending.size(), !S_ISREG(p_.found.st_mode)) || failWithErrno();
 }
 
 void Output::flushStreams() {
@@ -445,10 +424,10 @@ bool Output::publish() {
   // Named first, then renamed over the target.
   for (int attempt = 0; temp_.empty() && attempt < 16; ++attempt) {
     std::string name = temporaryName();
-    place_ = listToTakeBack(folder_.get(), name, false);
+    place_ = listToTakeBack(p_.folder.get(), name, false);
     std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-    if (linkat(AT_FDCWD, self.c_str(), folder_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-        (errno == ENOENT && linkat(fd_.get(), "", folder_.get(), name.c_str(), AT_EMPTY_PATH) == 0)) {
+    if (linkat(AT_FDCWD, self.c_str(), p_.folder.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT && linkat(fd_.get(), "", p_.folder.get(), name.c_str(), AT_EMPTY_PATH) == 0)) {
       temp_ = name;
     } else {
       forget(std::exchange(place_, -1));
@@ -457,10 +436,10 @@ bool Output::publish() {
   }
   if (temp_.empty()) return failWithErrno();
   if (::close(fd_.release()) != 0 && errno != EINTR) return failWithErrno();
-  if (renameat(folder_.get(), temp_.c_str(), folder_.get(), name_.c_str()) != 0) {
+  if (renameat(p_.folder.get(), temp_.c_str(), p_.folder.get(), p_.name.c_str()) != 0) {
     int error = errno;
     struct stat now {};
-    bool there = fstatat(folder_.get(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+    bool there = fstatat(p_.folder.get(), p_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
     if (there != exists_ || (there && identityOf(now) != identity_)) return fail(changed("run"));
     errno = error;
     // Not known before the run where the file could not be read.
@@ -490,11 +469,11 @@ bool Output::failWithErrno() { return fail(because(failure())); }
 void Output::discard() {
   std::erase(streams, this);
   fd_.reset();
-  if (!temp_.empty()) unlinkat(folder_.get(), temp_.c_str(), 0);
+  if (!temp_.empty()) unlinkat(p_.folder.get(), temp_.c_str(), 0);
   temp_.clear();
   forget(std::exchange(place_, -1));
-  folder_.reset();
-  there_.reset();
+  p_.folder.reset();
+  p_.there.reset();
   stream_ = -1;
 }
 

@@ -59,6 +59,17 @@ struct Refusal {
   std::string text() const { return is.empty() ? reason : (subject.empty() ? "it" : subject) + " is " + is; }
 };
 
+// Where a path leads: the folder it ends in and the last name there.
+struct Place {
+  Descriptor folder;         // held open (O_PATH)
+  std::string shown;         // the folder as the path names it, ending in "/" ("" where it started)
+  std::string name;          // "" when every name was a folder
+  Descriptor there;          // what the last name is, where it is there (O_PATH)
+  struct stat found {};      // and its status
+  bool throughLink = false;  // the last name was a link, followed
+  int descriptor = -1;       // or the caller's own descriptor, which the path names
+};
+
 class Output {
  public:
   Output() = default;
@@ -87,10 +98,10 @@ class Output {
   const std::string& identity() const { return identity_; }
   // The identity of the folder of a file output, and its name there.
   const std::string& folderIdentity() const { return folderIdentity_; }
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return p_.name; }
   // Whether the last name of the path was a link, followed.
-  bool throughLink() const { return throughLink_; }
-  bool waitsForReader() const { return S_ISFIFO(found_.st_mode) && exists_; }
+  bool throughLink() const { return p_.throughLink; }
+  bool waitsForReader() const { return S_ISFIFO(p_.found.st_mode) && exists_; }
 
  private:
   // Why what is there under the name is not written, or nothing (and then
@@ -111,15 +122,12 @@ class Output {
   void discard();
   static void flushStreams();
 
-  std::string name_;         // the file's name in its folder
-  Descriptor folder_;        // a file: its folder, held open
-  Descriptor there_;         // what was found there, held (O_PATH)
+  Place p_;                  // where the path led
   std::string path_;         // the file as the walk reached it
   std::string folderShown_;  // the folder as the path names it
   int stream_ = -1;          // in place: the caller's descriptor
   bool exists_ = false;      // a file or special file is there
-  bool binary_ = false, shot_ = false, throughLink_ = false;
-  struct stat found_ {};     // what is there
+  bool binary_ = false, shot_ = false;
   Descriptor fd_;            // what is written
   bool inPlace_ = false;     // written where it is, not renamed
   std::string temp_;         // the temporary name it has, or ""
