@@ -138,9 +138,10 @@ Refusal makeFolder(int at, const std::string& name, const std::string& path, Des
   made.reset(openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
   if (!made || fstat(made.get(), &st) != 0) return because(failure());
-  if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || !namesIn(made.get()).empty())
-    return because(shown(path) + " was replaced as the run made it, by someone who may write its folder");
-  return {};
+  if (S_ISDIR(st.st_mode) && st.st_uid == geteuid() && namesIn(made.get()).empty()) return {};
+  // Not the run's to take back.
+  forget(place);
+  return because(shown(path) + " was replaced as the run made it, by someone who may write its folder");
 }
 
 // Walks `path` from the folder `at` one name at a time, each name looked

@@ -337,29 +337,55 @@ TEST(OtherUsers, ALinkOrFifoThatComesUnderAShotsNameDuringTheRunFailsThatShot) {
   }
 }
 
-// A link swapped for another user's between the run's look at it and its
-// read of where it leads: the run writes where the first link led, never
-// where the swapped one leads.
-TEST(OtherUsers, ALinkSwappedAsItIsReadIsNotFollowed) {
+// A name swapped under the run by someone who may write its folder: a
+// link swapped for another user's between the run's look at it and its
+// read of where it leads, and a folder the run makes for --shots swapped
+// for another user's before the run opens it. The run refuses (one line)
+// or writes where the first link led, never where the swapped name leads.
+TEST(OtherUsers, ANameSwappedUnderTheRunIsNotFollowed) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as two users without accounts (numeric IDs)";
-  Lab lab;
-  std::string make = lab.in(
-      "ln -s {t}/a/first.png {t}/a/out.png && chown -h 2001:2001 {t}/a/out.png && ln -s {t}/a/private {t}/a/.swap && "
-      "chown -h 2002:2002 {t}/a/.swap");
-  ASSERT_EQ(std::system(make.c_str()), 0) << make;
-  std::string before = whatIs(lab.in("{t}/a/private"));
-  std::vector<std::string> args = kAsUser;
-  args.insert(args.end(), {"/usr/bin/env", "LD_PRELOAD=" + std::string(LINK_SWAP),
-                           "LESSON_SWAP_FROM=" + lab.in("{t}/a/.swap"), "LESSON_SWAP_TO=" + lab.in("{t}/a/out.png"),
-                           std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1", "--png",
-                           lab.in("{t}/a/out.png")});
-  Spawn s(args, {kNoLeaks}, lab.f.dir.string() + ".err");
-  Outcome o = run(s);
-  fs::remove(s.err);
-  EXPECT_FALSE(fs::exists(lab.f.dir / "a" / ".swap")) << "the link was not swapped: the test shows nothing";
-  EXPECT_EQ(whatIs(lab.in("{t}/a/private")), before);
-  if (o.ending == 0) expectWholePng(lab.f.dir / "a" / "first.png");
-  else EXPECT_EQ(o.says.size(), 1u);
+  struct Case {
+    const char* who;
+    std::string make;               // {t} the lab; {t}/a/.swap is swapped for `swapped`
+    std::string swapped;
+    std::vector<std::string> args;  // after the program
+    std::string says;               // "" where the page is written to {t}/a/first.png
+  };
+  const Case cases[] = {
+      {"the user's own link, swapped as it is read for another user's link to the user's private file",
+       "ln -s {t}/a/first.png {t}/a/out.png && chown -h 2001:2001 {t}/a/out.png && ln -s {t}/a/private {t}/a/.swap && "
+       "chown -h 2002:2002 {t}/a/.swap",
+       "{t}/a/out.png", {"--png", "{t}/a/out.png"}, ""},
+      {"the --shots folder the run makes, swapped for another user's folder",
+       "mkdir {t}/a/.swap && chown 2002:2002 {t}/a/.swap && chmod 777 {t}/a/.swap", "{t}/a/shots",
+       {"--shots", "{t}/a/shots"},
+       "--shots: cannot write into {t}/a/shots: {t}/a/shots was replaced as the run made it, by someone who may "
+       "write its folder (see --help)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    Lab lab;
+    ASSERT_EQ(std::system(lab.in(c.make).c_str()), 0) << lab.in(c.make);
+    std::string before = whatIs(lab.in("{t}/a/private"));
+    std::vector<std::string> args = kAsUser;
+    args.insert(args.end(), {"/usr/bin/env", "LD_PRELOAD=" + std::string(NAME_SWAP),
+                             "LESSON_SWAP_FROM=" + lab.in("{t}/a/.swap"), "LESSON_SWAP_TO=" + lab.in(c.swapped),
+                             std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1 Enter"});
+    for (const std::string& a : c.args) args.push_back(lab.in(a));
+    Spawn s(args, {kNoLeaks}, lab.f.dir.string() + ".err");
+    Outcome o = run(s);
+    fs::remove(s.err);
+    EXPECT_FALSE(fs::exists(lab.f.dir / "a" / ".swap")) << "nothing was swapped: the case shows nothing";
+    EXPECT_EQ(whatIs(lab.in("{t}/a/private")), before);
+    if (c.says.empty()) {
+      EXPECT_EQ(o.ending, 0);
+      expectWholePng(lab.f.dir / "a" / "first.png");
+    } else {
+      EXPECT_EQ(o.ending, 2);
+      EXPECT_EQ(o.says, std::vector<std::string>{lab.in(c.says)});
+      EXPECT_EQ(lab.f.entries().count("a/shots/shot-0001.png"), 0u) << "a shot went into the other user's folder";
+    }
+  }
 }
 
 // A file the file system keeps from being replaced (chattr +a or +i) is
