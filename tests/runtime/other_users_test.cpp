@@ -372,7 +372,7 @@ TEST(OtherUsers, ANameSwappedUnderTheRunIsNotFollowed) {
                              "LESSON_SWAP_FROM=" + lab.in("{t}/a/.swap"), "LESSON_SWAP_TO=" + lab.in(c.swapped),
                              std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1 Enter"});
     for (const std::string& a : c.args) args.push_back(lab.in(a));
-    Spawn s(args, {kNoLeaks}, lab.f.dir.string() + ".err");
+    Spawn s(args, {kNoLeaks + ":verify_asan_link_order=0"}, lab.f.dir.string() + ".err");
     Outcome o = run(s);
     fs::remove(s.err);
     EXPECT_FALSE(fs::exists(lab.f.dir / "a" / ".swap")) << "nothing was swapped: the case shows nothing";
@@ -449,7 +449,7 @@ TEST(OtherUsers, TemporaryNamesStayUnpredictableWhenRandomBytesAreInterrupted) {
   for (int i = 0; i < 2; ++i) {
     Folder f("interrupted_random");
     Spawn s({std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1", "--png", (f.dir / "p.png").string()},
-            {kNoLeaks, "LESSON_SIGNAL=9",
+            {kNoLeaks + ":verify_asan_link_order=0", "LESSON_SIGNAL=9",
              "LD_PRELOAD=" + std::string(INTERRUPTED_RANDOM) + ":" + SIGNAL_AFTER_TEMPORARY + ":" + NO_UNNAMED_FILES},
             f.dir.string() + ".err");
     EXPECT_EQ(run(s).ending, -SIGKILL);
