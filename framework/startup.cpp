@@ -5,7 +5,7 @@
 #include "runtime/display.h"
 #include "runtime/fonts.h"
 #include "runtime/messages.h"
-#include "runtime/output.h"
+#include "runtime/process.h"
 
 Framework::Framework(rt::Runtime& runtime, std::string title)
     : rt(runtime), programTitle(std::move(title)) {}

@@ -13,7 +13,7 @@
 
 #include "runtime/changes.h"
 #include "runtime/messages.h"
-#include "runtime/output.h"
+#include "runtime/process.h"
 
 // Last: the X headers define macros (None, Bool, Status) that clash with
 // the others.

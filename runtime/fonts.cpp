@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "runtime/output.h"
+#include "runtime/process.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The leak checker of a sanitizer build: what the font, drawing and window

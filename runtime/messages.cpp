@@ -5,13 +5,13 @@
 
 #include "runtime/basic.h"
 #include "runtime/exit_status.h"
-#include "runtime/output.h"
+#include "runtime/process.h"
 
 namespace rt {
 
 void say(const std::string& line) {
   // After the lines of a trace that goes to the same stream.
-  Output::flushStreams();
+  if (beforeSaying) beforeSaying();
   std::string text = line + "\n";
   writeAll(2, text.data(), text.size(), true);
 }

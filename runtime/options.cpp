@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "runtime/messages.h"
-#include "runtime/output.h"
+#include "runtime/process.h"
 #include "runtime/runtime.h"
 
 namespace rt {
@@ -108,11 +108,12 @@ bool printHelp(const std::string& program) {
       "  6  the display was lost during the run\n"
       "After 0, 3, 5 and 6 the outputs hold the run as it stood.\n"
       "\n"
-      "A FILE is written to a temporary file in its folder and renamed over FILE\n"
-      "once whole; /dev/stdout is written in place, as is a FIFO or device of\n"
-      "yours or root's. Refused: a link, FIFO or device of another user but\n"
-      "root, a file you may not write, and another user's file (root may\n"
-      "replace one outside a sticky folder, keeping its owner and group).\n"
+      "A FILE is written to a temporary file in its folder and renamed over it once\n"
+      "whole; /dev/stdout is written in place, as is a FIFO or device of yours or\n"
+      "root's. A link is followed only if it is yours or root's and has one name.\n"
+      "Refused: another user's FIFO, device or file (root may replace one outside a\n"
+      "sticky folder), a file you may not write. Who may write a folder that is not\n"
+      "sticky can move what is in it, as under >: keep outputs in your folders or /tmp.\n"
       "SIGHUP, SIGINT (Ctrl-C), SIGTERM or SIGQUIT ends a run at once: its\n"
       "temporary files are removed, the outputs not written yet stay as they\n"
       "were, and the shell reports 128 plus the signal's number.\n",

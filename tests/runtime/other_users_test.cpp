@@ -35,6 +35,8 @@ const std::vector<std::string> kAsRoot = {};
 
 const std::string kNotFollowed =
     " is a link of user 2002: the run follows no other user's link, so that no one else can steer where it writes";
+const std::string kSecondName =
+    " is a link with another name, so who put it here cannot be known: the run follows no such link";
 
 // A fresh folder for one case: {t}, root's, holding a sticky folder that
 // all may write ({t}/sticky) and a folder of the user's ({t}/a) with the
@@ -94,7 +96,20 @@ struct Row {
   bool needsAcl = false;
   std::string reader = "";  // a FIFO the test reads from while the run starts
   int descriptors = 0;
+  bool withoutProc = false;  // run with an empty file system over /proc
 };
+
+// The command line `args`, run with an empty file system over /proc, as
+// in a container; or nothing where that cannot be done here.
+std::vector<std::string> withoutProc(const std::vector<std::string>& args) {
+  static bool can = access("/usr/bin/unshare", X_OK) == 0 &&
+                    std::system("/usr/bin/unshare -m /bin/sh -c 'mount -t tmpfs none /proc' 2>/dev/null") == 0;
+  if (!can) return {};
+  std::vector<std::string> wrapped = {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                                      "mount -t tmpfs none /proc && exec \"$0\" \"$@\""};
+  wrapped.insert(wrapped.end(), args.begin(), args.end());
+  return wrapped;
+}
 
 // Every row of the contract: each checks the status, the one line, and the
 // target unchanged, or the new file's owner, mode and access list.
@@ -105,6 +120,12 @@ TEST(OtherUsers, NoOtherUserCanSteerWhatARunWritesOrWhoReadsIt) {
   auto png = [&](const std::string& path) { return std::vector<std::string>{bin, "--headless", "--keys", "1", "--png", path}; };
   const std::vector<std::string> threeOutputs = {bin,     "--headless", "--keys",   "1 Enter Space", "--png",
                                                  "nf.png", "--trace",   "nf.jsonl", "--shots",       "NF"};
+  // The caller's own descriptor, as `path` spells it: written in place.
+  auto appendedTo = [&](const std::string& path) {
+    return Row{"the caller's own descriptor, appended to", "printf 'before\\n' >{t}/a/log && chown 2001:2001 {t}/a/log",
+               kAsUser, {"/bin/sh", "-c", "exec " + bin + " --headless --keys 1 --trace " + path + " >>{t}/a/log"}, 0,
+               "", "{t}/a/log", Then::kAppended};
+  };
   const std::string theirLink = "ln -s {t}/a/private {t}/sticky/lesson.png && chown -h 2002:2002 {t}/sticky/lesson.png";
   const Row rows[] = {
       {"another user's link in a sticky folder, to the user's private file", theirLink, kAsUser,
@@ -188,10 +209,10 @@ TEST(OtherUsers, NoOtherUserCanSteerWhatARunWritesOrWhoReadsIt) {
        "mkdir -m 755 {t}/a/d && chown 2001:2001 {t}/a/d && setfacl -d -m u:2003:rw {t}/a/d", kAsUser,
        png("{t}/a/d/new.png"), 0, "", "{t}/a/d/new.png", Then::kReplaced, "2001:2001 0664",
        "user::rw-\nuser:2003:rw-\ngroup::r-x\nmask::rw-\nother::r--\n\n", true},
-      {"the caller's own descriptor as /proc/thread-self/fd/1, appended to",
-       "printf 'before\\n' >{t}/a/log && chown 2001:2001 {t}/a/log", kAsUser,
-       {"/bin/sh", "-c", "exec " + bin + " --headless --keys 1 --trace /proc/thread-self/fd/1 >>{t}/a/log"}, 0, "",
-       "{t}/a/log", Then::kAppended},
+      appendedTo("/proc/thread-self/fd/1"),
+      appendedTo("/proc/self//fd/1"),
+      appendedTo("/proc/./self/fd/1"),
+      appendedTo("/dev/fd/./1"),
       {"the user's own link among the shots, to the --trace target",
        "mkdir {t}/a/shots && ln -s ../t.jsonl {t}/a/shots/shot-0001.png && chown -hR 2001:2001 {t}/a/shots", kAsUser,
        {bin, "--headless", "--keys", "1", "--trace", "{t}/a/t.jsonl", "--shots", "{t}/a/shots"}, 2,
@@ -206,7 +227,7 @@ TEST(OtherUsers, NoOtherUserCanSteerWhatARunWritesOrWhoReadsIt) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.who);
     if (row.needsAcl && !haveAcl) {
-      std::printf("[ skipped  ] %s: no setfacl here (Debian package acl)\n", row.who);
+      ADD_FAILURE() << "no setfacl here: tools/setup.sh installs it (Debian package acl)";
       continue;
     }
     Lab lab;
@@ -218,6 +239,10 @@ TEST(OtherUsers, NoOtherUserCanSteerWhatARunWritesOrWhoReadsIt) {
     int reader = row.reader.empty() ? -1 : open(lab.in(row.reader).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     std::vector<std::string> args = row.as;
     for (const std::string& a : row.args) args.push_back(lab.in(a));
+    if (row.withoutProc && (args = withoutProc(args)).empty()) {
+      std::printf("[ skipped  ] %s: no unshare here, or it cannot put a file system over /proc\n", row.who);
+      continue;
+    }
     Spawn s(args, {kNoLeaks}, lab.f.dir.string() + ".err");
     s.cwd = lab.f.dir / "a";
     s.descriptors = row.descriptors;
@@ -310,6 +335,130 @@ TEST(OtherUsers, ALinkOrFifoThatComesUnderAShotsNameDuringTheRunFailsThatShot) {
       close(reader);
     }
   }
+}
+
+// A name swapped under the run by someone who may write its folder: a
+// link swapped for another user's between the run's look at it and its
+// read of where it leads, and a folder the run makes for --shots swapped
+// for another user's before the run opens it. The run refuses (one line)
+// or writes where the first link led, never where the swapped name leads.
+TEST(OtherUsers, ANameSwappedUnderTheRunIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as two users without accounts (numeric IDs)";
+  struct Case {
+    const char* who;
+    std::string make;               // {t} the lab; {t}/a/.swap is swapped for `swapped`
+    std::string swapped;
+    std::vector<std::string> args;  // after the program
+    std::string says;               // "" where the page is written to {t}/a/first.png
+  };
+  const Case cases[] = {
+      {"the user's own link, swapped as it is read for another user's link to the user's private file",
+       "ln -s {t}/a/first.png {t}/a/out.png && chown -h 2001:2001 {t}/a/out.png && ln -s {t}/a/private {t}/a/.swap && "
+       "chown -h 2002:2002 {t}/a/.swap",
+       "{t}/a/out.png", {"--png", "{t}/a/out.png"}, ""},
+      {"the --shots folder the run makes, swapped for another user's folder",
+       "mkdir {t}/a/.swap && chown 2002:2002 {t}/a/.swap && chmod 777 {t}/a/.swap", "{t}/a/shots",
+       {"--shots", "{t}/a/shots"},
+       "--shots: cannot write into {t}/a/shots: {t}/a/shots was replaced as the run made it, by someone who may "
+       "write its folder (see --help)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    Lab lab;
+    ASSERT_EQ(std::system(lab.in(c.make).c_str()), 0) << lab.in(c.make);
+    std::string before = whatIs(lab.in("{t}/a/private"));
+    std::vector<std::string> args = kAsUser;
+    args.insert(args.end(), {"/usr/bin/env", "LD_PRELOAD=" + std::string(NAME_SWAP),
+                             "LESSON_SWAP_FROM=" + lab.in("{t}/a/.swap"), "LESSON_SWAP_TO=" + lab.in(c.swapped),
+                             std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1 Enter"});
+    for (const std::string& a : c.args) args.push_back(lab.in(a));
+    Spawn s(args, {kNoLeaks + ":verify_asan_link_order=0"}, lab.f.dir.string() + ".err");
+    Outcome o = run(s);
+    fs::remove(s.err);
+    EXPECT_FALSE(fs::exists(lab.f.dir / "a" / ".swap")) << "nothing was swapped: the case shows nothing";
+    EXPECT_EQ(whatIs(lab.in("{t}/a/private")), before);
+    if (c.says.empty()) {
+      EXPECT_EQ(o.ending, 0);
+      expectWholePng(lab.f.dir / "a" / "first.png");
+    } else {
+      EXPECT_EQ(o.ending, 2);
+      EXPECT_EQ(o.says, std::vector<std::string>{lab.in(c.says)});
+      EXPECT_EQ(lab.f.entries().count("a/shots/shot-0001.png"), 0u) << "a shot went into the other user's folder";
+    }
+  }
+}
+
+// A file the file system keeps from being replaced (chattr +a or +i) is
+// refused before the run, as the shell's > refuses it, and stays as it was.
+TEST(OtherUsers, AnAppendOnlyOrImmutableFileIsRefusedBeforeTheRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to set a file's attributes";
+  for (const char* attribute : {"a", "i"}) {
+    SCOPED_TRACE(attribute);
+    Lab lab;
+    fs::path file = lab.f.dir / "a" / "kept.png";
+    put(file, "kept\n");
+    if (std::system(("chattr +" + std::string(attribute) + " '" + file.string() + "' 2>/dev/null").c_str()) != 0) {
+      std::printf("[ skipped  ] chattr +%s does not work on this file system\n", attribute);
+      continue;
+    }
+    Spawn s({std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1", "--png", file.string()},
+            {kNoLeaks}, lab.f.dir.string() + ".err");
+    Outcome o = run(s);
+    fs::remove(s.err);
+    std::system(("chattr -" + std::string(attribute) + " '" + file.string() + "'").c_str());
+    EXPECT_EQ(o.ending, 2);
+    std::string kind = std::string(attribute) == "a" ? "append-only" : "immutable";
+    EXPECT_EQ(o.says, std::vector<std::string>{"--png: cannot write " + file.string() + ": " + file.string() + " is " +
+                                               kind + ", which no one may replace (see --help)"});
+    EXPECT_EQ(slurp(file), "kept\n");
+  }
+}
+
+// A new name that another user takes with a link of theirs during the run,
+// in a sticky folder: the page is not written, and the line says which
+// name was taken, when, and by whom.
+TEST(OtherUsers, ANameTakenDuringTheRunIsSaidSo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as two users without accounts (numeric IDs)";
+  Lab lab;
+  fs::path page = lab.f.dir / "sticky" / "new.png";
+  std::string before = whatIs(lab.in("{t}/a/private"));
+  std::vector<std::string> args = kAsUser;
+  args.insert(args.end(), {std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--size", "640x360", "--keys",
+                           longScript(100), "--png", page.string(), "--shots", lab.in("{t}/a/shots")});
+  Spawn s(args, {kNoLeaks}, lab.f.dir.string() + ".err");
+  pid_t pid = start(s);
+  ASSERT_TRUE(until([&] { return fs::exists(lab.f.dir / "a" / "shots" / "shot-0001.png"); }, pid));
+  stopNow(pid);
+  std::string make = lab.in("ln -s {t}/a/private ") + page.string() + " && chown -h 2002:2002 " + page.string();
+  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  kill(pid, SIGCONT);
+  EXPECT_EQ(ending(pid), 5);
+  EXPECT_EQ(linesOf(slurp(s.err)), std::vector<std::string>{"--png: cannot write " + page.string() + ": " +
+                                                            page.string() +
+                                                            " was taken during the run by a link of user 2002, "
+                                                            "another user"});
+  fs::remove(s.err);
+  EXPECT_EQ(whatIs(lab.in("{t}/a/private")), before);
+}
+
+// The temporary files' names stay unpredictable when the first call for
+// random bytes is interrupted: two runs killed as they make one, on a file
+// system without unnamed files, leave two names.
+TEST(OtherUsers, TemporaryNamesStayUnpredictableWhenRandomBytesAreInterrupted) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 2; ++i) {
+    Folder f("interrupted_random");
+    Spawn s({std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1", "--png", (f.dir / "p.png").string()},
+            {kNoLeaks + ":verify_asan_link_order=0", "LESSON_SIGNAL=9",
+             "LD_PRELOAD=" + std::string(INTERRUPTED_RANDOM) + ":" + SIGNAL_AFTER_TEMPORARY + ":" + NO_UNNAMED_FILES},
+            f.dir.string() + ".err");
+    EXPECT_EQ(run(s).ending, -SIGKILL);
+    fs::remove(s.err);
+    for (const std::string& e : f.entries())
+      if (e.rfind(".out-", 0) == 0) names.push_back(e);
+  }
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_NE(names[0], names[1]);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "runtime/output.h"
+#include "runtime/safe_file.h"
 
 namespace {
 

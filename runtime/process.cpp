@@ -1,0 +1,182 @@
+#include "runtime/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/basic.h"
+
+namespace rt {
+
+void (*beforeSaying)() = nullptr;
+
+namespace {
+
+// One list of what a signal takes back. A place is filled before its
+// name can exist and emptied once the name is gone or stays; the handler
+// reads only this.
+struct Listed {
+  volatile sig_atomic_t folder = -1;
+  bool isFolder = false;
+  char name[NAME_MAX + 1] = {};
+};
+Listed listed[64];
+
+pid_t runPid = 0;
+bool stdClosed[3];
+bool runBegun = false;
+
+// Removes what is listed, the last listed first: a folder made is listed
+// before what is made in it.
+void removeListed() {
+  for (int i = std::size(listed) - 1; i >= 0; --i)
+    if (listed[i].folder >= 0) unlinkat(listed[i].folder, listed[i].name, listed[i].isFolder ? AT_REMOVEDIR : 0);
+}
+
+// Takes back what is listed and dies by the signal, as it would have
+// without a handler. A process the run forked leaves it alone.
+void onEnding(int sig) {
+  if (getpid() == runPid) removeListed();
+  signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+// Forgets the folders listed, removing them first where `remove`, the
+// last made first.
+void letFoldersGo(bool remove) {
+  for (int i = std::size(listed) - 1; i >= 0; --i) {
+    if (!listed[i].isFolder) continue;
+    if (remove) unlinkat(listed[i].folder, listed[i].name, AT_REMOVEDIR);
+    forget(i);
+  }
+}
+
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU};
+
+}  // namespace
+
+void startRun() {
+  runPid = getpid();
+  // A closed standard descriptor would be taken by the first file opened.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0) continue;
+    stdClosed[fd] = true;
+    int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null < 0) null = open("/", O_PATH | O_DIRECTORY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  struct sigaction sa {};
+  sa.sa_handler = onEnding;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : kEndingSignals) sigaddset(&sa.sa_mask, sig);
+  sigset_t taken;
+  sigemptyset(&taken);
+  for (int sig : kEndingSignals) {
+    // Ignored at the start (nohup, a shell's background job): stays so.
+    struct sigaction was {};
+    if (sigaction(sig, nullptr, &was) != 0 || was.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+    sigaddset(&taken, sig);
+  }
+  sigprocmask(SIG_UNBLOCK, &taken, nullptr);
+}
+
+bool closedAtStart(int fd) {
+  if (fd >= 0 && fd <= 2 && stdClosed[fd]) return true;
+  return fcntl(fd, F_GETFD) < 0;
+}
+
+void beginRun() {
+  runBegun = true;
+  letFoldersGo(false);
+}
+
+void endNow(int status) {
+  removeListed();
+  std::_Exit(status);
+}
+
+bool writeAll(int fd, const char* data, size_t size, bool lines) {
+  while (size > 0) {
+    size_t piece = size;
+    if (lines && piece > PIPE_BUF) {
+      // A whole line in one write that no other writer of a pipe comes into.
+      const void* end = memrchr(data, '\n', PIPE_BUF);
+      piece = end ? static_cast<size_t>(static_cast<const char*>(end) - data) + 1 : PIPE_BUF;
+    }
+    ssize_t n = ::write(fd, data, piece);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // The caller's descriptor may not wait: wait for room here.
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, -1);
+      continue;
+    }
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int listToTakeBack(int folder, const std::string& name, bool isFolder) {
+  for (int i = 0; i < static_cast<int>(std::size(listed)); ++i) {
+    Listed& l = listed[i];
+    if (l.folder >= 0) continue;
+    std::snprintf(l.name, sizeof l.name, "%s", name.c_str());
+    l.isFolder = isFolder;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    l.folder = folder;
+    return i;
+  }
+  errno = ENAMETOOLONG;
+  return -1;
+}
+
+void forget(int place) {
+  if (place < 0) return;
+  int folder = listed[place].folder;
+  listed[place].folder = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (listed[place].isFolder) ::close(folder);
+  listed[place].isFolder = false;
+}
+
+void takeBackFolders() { letFoldersGo(true); }
+
+std::string failure() {
+  if (!runBegun && errno == EMFILE) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    throw CannotStart("too many open files: the run may have " + std::to_string(limit.rlim_cur) +
+                      " open at once (ulimit -n)");
+  }
+  if (!runBegun && errno == ENFILE) throw CannotStart("too many open files on the system");
+  return std::strerror(errno);
+}
+
+void needDescriptor() {
+  int fd = fcntl(0, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) failure();
+  else ::close(fd);
+}
+
+}  // namespace rt

@@ -1,0 +1,481 @@
+#include "runtime/safe_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/random.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <random>
+
+#include "runtime/messages.h"
+#include "runtime/process.h"
+
+namespace rt {
+
+void Descriptor::reset(int fd) {
+  int error = errno;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  errno = error;
+}
+
+namespace {
+
+Refusal because(std::string reason) { return {"", "", std::move(reason)}; }
+Refusal is(std::string subject, std::string what) { return {std::move(subject), std::move(what), ""}; }
+
+// A short name of its own, hidden, that no one can guess ahead.
+std::string temporaryName() {
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
+  unsigned char bytes[10];
+  ssize_t n;
+  do n = getrandom(bytes, sizeof bytes, 0);
+  while (n < 0 && errno == EINTR);
+  if (n != static_cast<ssize_t>(sizeof bytes)) {
+    // No getrandom (an old kernel): the system's other source.
+    std::random_device source;
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(source());
+  }
+  std::string name = ".out-";
+  for (unsigned char b : bytes) name += kDigits[b & 31];
+  return name;
+}
+
+// The outputs written in place, flushed before a message is said.
+std::vector<Output*> streams;
+
+const char* kindOf(mode_t mode) {
+  switch (mode & S_IFMT) {
+    case S_IFDIR: return "a folder";
+    case S_IFIFO: return "a FIFO";
+    case S_IFSOCK: return "a socket";
+    case S_IFBLK: return "a block device";
+    case S_IFLNK: return "a link";
+    case S_IFREG: return "a file";
+    default: return "a special file";
+  }
+}
+
+std::string descriptorName(int fd) {
+  static const char* const kNames[] = {"the standard input", "the standard output", "the standard error"};
+  return fd < 3 ? kNames[fd] : "descriptor " + std::to_string(fd);
+}
+
+// The caller's descriptor that `path` names as it is mostly spelled
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N),
+// known so without /proc; or -1.
+int descriptorNamed(const std::string& path) {
+  static const char* const kStandard[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
+  for (int fd = 0; fd < 3; ++fd)
+    if (path == kStandard[fd]) return fd;
+  for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
+    std::string n = path.substr(std::min(path.size(), prefix.size()));
+    if (path.rfind(prefix, 0) == 0 && !n.empty() && n.size() < 10 && n.find_first_not_of("0123456789") == std::string::npos)
+      return std::stoi(n);
+  }
+  return -1;
+}
+
+// Whether `folder` is the list in /proc of the caller's own descriptors,
+// however the path came to it.
+bool ownDescriptors(int folder) {
+  struct stat st, own;
+  if (fstatat(folder, ".", &st, 0) != 0) return false;
+  for (const char* path : {"/proc/self/fd", "/proc/thread-self/fd"})
+    if (stat(path, &own) == 0 && own.st_dev == st.st_dev && own.st_ino == st.st_ino) return true;
+  return false;
+}
+
+// What the path ends in when it can only name a folder ("/", ".", ".."),
+// or "".
+std::string folderEnding(const std::string& path) {
+  if (!path.empty() && path.back() == '/') return "/";
+  std::string last = path.substr(path.rfind('/') + 1);
+  return last == "." || last == ".." ? last : "";
+}
+
+bool ownedByUserOrRoot(const struct stat& st) { return st.st_uid == geteuid() || st.st_uid == 0; }
+
+// "user 1001", with the name the system knows the user by.
+std::string userOf(const struct stat& st) {
+  const passwd* pw = getpwuid(st.st_uid);
+  return "user " + std::to_string(st.st_uid) + (pw ? " (" + shown(pw->pw_name) + ")" : "");
+}
+
+Refusal aTerminal(const std::string& subject) {
+  return is(subject, "a terminal, and a PNG is binary data, which a terminal would take for codes of its own");
+}
+
+// Makes the folder `name` in `at`, listed to be taken back, and opens it
+// as `made`. Between the two, someone who may write `at` can put another
+// thing under the name: refused unless it is a folder of the user's with
+// nothing in it, as the one made.
+Refusal makeFolder(int at, const std::string& name, const std::string& path, Descriptor& made) {
+  Descriptor parent(at == AT_FDCWD ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC) : fcntl(at, F_DUPFD_CLOEXEC, 3));
+  if (!parent) return because(failure());
+  // Listed as it is made, for a signal that comes in between.
+  sigset_t all, was;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &was);
+  int place = mkdirat(at, name.c_str(), 0777) == 0 ? listToTakeBack(parent.get(), name, true) : -1;
+  int error = errno;
+  // Made, but the list is full: not left behind.
+  if (place < 0 && error == ENAMETOOLONG) unlinkat(at, name.c_str(), AT_REMOVEDIR);
+  sigprocmask(SIG_SETMASK, &was, nullptr);
+  errno = error;
+  if (place < 0) return because("cannot make " + shown(path) + ": " + failure());
+  parent.release();
+  made.reset(openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (!made || fstat(made.get(), &st) != 0) return because(failure());
+  if (S_ISDIR(st.st_mode) && st.st_uid == geteuid() && namesIn(made.get()).empty()) return {};
+  // Not the run's to take back.
+  forget(place);
+  return because(shown(path) + " was replaced as the run made it, by someone who may write its folder");
+}
+
+// Walks `path` from the folder `at` one name at a time, each name looked
+// at once (opened, not followed) and each folder entered as that look
+// found it, so that no one can swap a step between the look and its use.
+// A link is followed, on the way and at the last name (unless
+// `followLast` is false), only when it is the user's or root's and has no
+// other name: another user's link, or a second name of a link put
+// anywhere, could lead the run to write over any file of the user's. With
+// `make`, every name is a folder, made when missing.
+Refusal walk(int at, std::string rest, Place& p, bool make, bool followLast = true) {
+  Descriptor held;  // none: still `at`
+  auto from = [&] { return held ? held.get() : at; };
+  std::string sofar;
+  for (int links = 0;;) {
+    if (!rest.empty() && rest[0] == '/') {
+      if ((p.descriptor = descriptorNamed(rest)) >= 0) return {};
+      held.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (!held) return because(failure());
+      sofar = "/";
+    }
+    size_t start = rest.find_first_not_of('/');
+    if (start == std::string::npos) break;
+    size_t end = std::min(rest.find('/', start), rest.size());
+    std::string name = rest.substr(start, end - start);
+    rest.erase(0, std::min(rest.find_first_not_of('/', end), rest.size()));
+    bool last = rest.empty();
+    if (name == ".") continue;
+    if (last && !make && name.size() < 10 && name.find_first_not_of("0123456789") == std::string::npos &&
+        ownDescriptors(from())) {
+      p.descriptor = std::stoi(name);
+      return {};
+    }
+    Descriptor here(openat(from(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!here && errno != ENOENT)
+      return because(errno == EACCES ? "no permission to look into the folder " + shown(sofar.empty() ? "." : sofar)
+                                     : failure());
+    if (!here && make)
+      if (Refusal why = makeFolder(from(), name, sofar + name, here); !why.empty()) return why;
+    struct stat st {};
+    if (here && fstat(here.get(), &st) != 0) return because(failure());
+    bool link = here && S_ISLNK(st.st_mode);
+    if (link && !ownedByUserOrRoot(st))
+      return is(shown(sofar + name), "a link of " + userOf(st) +
+                                         ": the run follows no other user's link, so that no one else can steer where it writes");
+    if (link && (!last || make || followLast)) {
+      if (st.st_nlink > 1)
+        return is(shown(sofar + name),
+                  "a link with another name, so who put it here cannot be known: the run follows no such link");
+      // Where it leads, read from the link opened, not from its name again.
+      std::string to(PATH_MAX, '\0');
+      ssize_t n = ++links > 40 ? (errno = ELOOP, -1) : readlinkat(here.get(), "", to.data(), to.size());
+      if (n < 0) return because(failure());
+      rest = to.substr(0, static_cast<size_t>(n)) + (last ? "" : "/" + rest);
+      p.throughLink = last;
+      continue;
+    }
+    if (last && !make) {
+      p.name = name;
+      p.there = std::move(here);
+      p.found = st;
+      break;
+    }
+    if (!here) {
+      std::string folder = sofar + name + "/" + rest;
+      return because("the folder " + shown(folder.substr(0, folder.rfind('/'))) + " does not exist");
+    }
+    if (!S_ISDIR(st.st_mode)) return is(shown(sofar + name), "not a folder");
+    held = std::move(here);
+    sofar += name + "/";
+  }
+  if (!held) held.reset(openat(at, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!held) return because(failure());
+  p.folder = std::move(held);
+  p.shown = sofar;
+  return {};
+}
+
+}  // namespace
+
+std::string identityOf(const struct stat& st) {
+  // What goes to the null device is thrown away: outputs may share it.
+  if (S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3)) return "";
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+Refusal cannotMakeIn(const std::string& folder) {
+  if (errno == EACCES || errno == EPERM) return because("no permission to write into the folder " + shown(folder));
+  if (errno == EROFS) return because("the folder " + shown(folder) + " is on a read-only file system");
+  return because(failure());
+}
+
+Descriptor openFolder(const std::string& path, Refusal& why) {
+  Place p;
+  why = walk(AT_FDCWD, path, p, true);
+  if (why.empty() && p.descriptor >= 0) why = is(shown(path), "not a folder");
+  return why.empty() ? std::move(p.folder) : Descriptor();
+}
+
+std::vector<std::string> namesIn(int folder) {
+  std::vector<std::string> names;
+  int list = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Out of descriptors before the run, it cannot start.
+  if (list < 0 && errno != EACCES) failure();
+  DIR* listing = list >= 0 ? fdopendir(list) : nullptr;
+  if (!listing && list >= 0) ::close(list);
+  while (const dirent* e = listing ? readdir(listing) : nullptr)
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+  if (listing) closedir(listing);
+  return names;
+}
+
+Output::~Output() { discard(); }
+
+bool Output::check(const std::string& path, bool binary, bool shot, int at, bool followLast) {
+  binary_ = binary;
+  shot_ = shot;
+  if (std::string ending = folderEnding(path); !ending.empty())
+    return fail(because("the name ends in \"" + ending + "\", so it names a folder, not a file"));
+  if (Refusal why = walk(at, path, p_, false, followLast); !why.empty()) return fail(why);
+  if (int fd = p_.descriptor; fd >= 0) {
+    std::string name = descriptorName(fd);
+    int flags = closedAtStart(fd) ? -1 : fcntl(fd, F_GETFL);
+    if (flags < 0 || fstat(fd, &p_.found) != 0) return fail(is(name, "closed"));
+    if ((flags & O_ACCMODE) == O_RDONLY) return fail(is(name, "not open for writing"));
+    if (S_ISDIR(p_.found.st_mode)) return fail(is("", "a folder"));
+    if (binary && isatty(fd)) return fail(aTerminal(name));
+    stream_ = fd;
+    exists_ = inPlace_ = true;
+    identity_ = identityOf(p_.found);
+    return true;
+  }
+  path_ = p_.shown + p_.name;
+  folderShown_ = p_.shown.size() > 1 ? p_.shown.substr(0, p_.shown.size() - 1) : p_.shown.empty() ? "." : "/";
+  exists_ = static_cast<bool>(p_.there);
+  struct stat folder;
+  if (fstat(p_.folder.get(), &folder) != 0) return failWithErrno();
+  folderIdentity_ = identityOf(folder);
+  identity_ = exists_ ? identityOf(p_.found) : "new " + folderIdentity_ + "/" + p_.name;
+  if (p_.name.empty() || S_ISDIR(p_.found.st_mode))
+    return fail(is("", shot ? "a folder, which the shots do not write" : "a folder"));
+  Refusal why = exists_ ? whyNot(folder) : Refusal{};
+  return why.empty() || fail(why);
+}
+
+Refusal Output::whyNot(const struct stat& folder) {
+  const struct stat& st = p_.found;
+  bool mine = st.st_uid == geteuid();
+  if (S_ISLNK(st.st_mode)) return is("", "a link made during the run, which a shot does not follow");
+  if (S_ISFIFO(st.st_mode) && shot_) return is("", "a FIFO, which the shots do not write");
+  if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+    // Another user's reads what is written into it.
+    if (!ownedByUserOrRoot(st))
+      return is(shown(path_), kindOf(st.st_mode) + (" of " + userOf(st)) +
+                                  ": the run writes into no other user's FIFO or device, so that no one else reads what it writes");
+    inPlace_ = true;
+    return {};
+  }
+  if (!S_ISREG(st.st_mode)) return is("", kindOf(st.st_mode) + std::string(", which the run does not write"));
+  // A sticky folder others may write is theirs to make files in too.
+  if ((folder.st_mode & S_ISVTX) && (folder.st_mode & (S_IWGRP | S_IWOTH)) && !mine && st.st_uid != folder.st_uid)
+    return is(shown(path_), "a file of " + userOf(st) +
+                                " in a sticky folder that others may write, where the run replaces only the user's "
+                                "files and the folder owner's");
+  // As the shell's > would refuse it, where the file may be read to know.
+  bool replaced = false;
+  int attributes = 0;
+  Descriptor readable = reopen(O_RDONLY | O_NONBLOCK, replaced);
+  if (readable && ioctl(readable.get(), FS_IOC_GETFLAGS, &attributes) == 0 &&
+      (attributes & (FS_APPEND_FL | FS_IMMUTABLE_FL)))
+    return is(shown(path_), (attributes & FS_IMMUTABLE_FL ? "immutable" : "append-only") +
+                                std::string(", which no one may replace"));
+  if (faccessat(p_.folder.get(), p_.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == EACCES || errno == EPERM ? because("no permission to write " + shown(path_)) : cannotMakeIn(folderShown_);
+  // Replaced, it would become the user's; root keeps its owner.
+  if (!mine && geteuid() != 0)
+    return is(shown(path_), "a file of " + userOf(st) +
+                                ", which a replacement would take from its owner: the run replaces only the user's own files");
+  return {};
+}
+
+Descriptor Output::reopen(int flags, bool& replaced) const {
+  flags |= O_NOCTTY | O_CLOEXEC;
+  Descriptor fd(::open(("/proc/self/fd/" + std::to_string(p_.there.get())).c_str(), flags));
+  // No /proc: by its name, and then only if it is still what was found.
+  if (!fd && errno == ENOENT) fd.reset(openat(p_.folder.get(), p_.name.c_str(), flags | O_NOFOLLOW));
+  struct stat st;
+  replaced = fd && (fstat(fd.get(), &st) != 0 || identityOf(st) != identity_);
+  if (replaced) fd.reset();
+  return fd;
+}
+
+Refusal Output::changed(const char* during) const {
+  struct stat now {};
+  bool there = fstatat(p_.folder.get(), p_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+  std::string said = shown(path_) + (!there ? " was removed" : exists_ ? " was replaced" : " was taken") + " during the " + during;
+  if (there && !ownedByUserOrRoot(now)) said += std::string(" by ") + kindOf(now.st_mode) + " of " + userOf(now) + ", another user";
+  return because(said);
+}
+
+bool Output::open() {
+  if (failed()) return false;
+  if (inPlace_) {
+    bool replaced = false;
+    // A FIFO waits here for its reader, as with any program.
+    fd_ = stream_ >= 0 ? Descriptor(fcntl(stream_, F_DUPFD_CLOEXEC, 3)) : reopen(O_WRONLY | (shot_ ? O_NONBLOCK : 0), replaced);
+    if (replaced) return fail(changed("start"));
+    if (!fd_) return failWithErrno();
+    if (stream_ < 0 && binary_ && isatty(fd_.get())) return fail(aTerminal(""));
+    streams.push_back(this);
+    beforeSaying = flushStreams;
+    return true;
+  }
+  // A replacement lets no one but the user in until it has the old mode.
+  mode_t mode = exists_ ? 0600 : 0666;
+  // Unnamed until it is whole, where the file system makes such files and
+  // one can be named later (through /proc).
+  if (access("/proc/self/fd", F_OK) == 0) fd_.reset(openat(p_.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  for (int attempt = 0; !fd_ && attempt < 16; ++attempt) {
+    if (attempt > 0 && errno != EEXIST) break;
+    std::string name = temporaryName();
+    place_ = listToTakeBack(p_.folder.get(), name, false);
+    fd_.reset(openat(p_.folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd_) temp_ = name;
+    else forget(std::exchange(place_, -1));
+  }
+  if (!fd_) return fail(cannotMakeIn(folderShown_));
+  return !exists_ || keepAccess();
+}
+
+bool Output::keepAccess() {
+  mode_t kept = p_.found.st_mode & 07777 & ~(S_ISUID | S_ISGID);
+  // Root keeps another user's file theirs. A group the user may not give
+  // it is not kept, nor then are the group's rights, which would go to
+  // another group, and others get no more than the old group had.
+  uid_t owner = p_.found.st_uid == geteuid() ? static_cast<uid_t>(-1) : p_.found.st_uid;
+  if (fchown(fd_.get(), owner, p_.found.st_gid) != 0) {
+    if (owner != static_cast<uid_t>(-1)) return failWithErrno();
+    kept = (kept & ~(S_IRWXG | S_IRWXO)) | (kept & S_IRWXO & (kept >> 3));
+  }
+  // The old file's access list, or none where it had none (not the one the
+  // folder's default list gave the new file); read from the file found,
+  // never through a name that may lead elsewhere now.
+  static const char kList[] = "system.posix_acl_access";
+  std::string list(1 << 16, '\0');
+  ssize_t n = getxattr(("/proc/self/fd/" + std::to_string(p_.there.get())).c_str(), kList, list.data(), list.size());
+  if (n < 0 && errno == ENOENT) {
+    // No /proc: through a descriptor open for reading, if the user may.
+    bool replaced = false;
+    Descriptor readable = reopen(O_RDONLY | O_NONBLOCK, replaced);
+    if (replaced) return fail(changed("start"));
+    if (!readable && (errno == EACCES || errno == EPERM))
+      return fail(because("its access list, which a replacement keeps, cannot be read: there is no /proc, and "
+                          "the file may not be read"));
+    n = readable ? fgetxattr(readable.get(), kList, list.data(), list.size()) : -1;
+  }
+  bool listed = n >= 0 ? fsetxattr(fd_.get(), kList, list.data(), static_cast<size_t>(n), 0) == 0
+                       : (errno == ENODATA || errno == ENOTSUP) &&
+                             (fremovexattr(fd_.get(), kList) == 0 || errno == ENODATA || errno == ENOTSUP);
+  return (listed && fchmod(fd_.get(), kept) == 0) || failWithErrno();
+}
+
+bool Output::write(const char* data, size_t size) {
+  if (failed() || !fd_) return false;
+  buffer_.append(data, size);
+  return buffer_.size() < (1u << 16) || flush();
+}
+
+bool Output::flush() {
+  std::string pending = std::move(buffer_);
+  buffer_.clear();
+  return writeAll(fd_.get(), pending.data(), pending.size(), !S_ISREG(p_.found.st_mode)) || failWithErrno();
+}
+
+void Output::flushStreams() {
+  for (Output* out : streams)
+    if (!out->failed() && !out->buffer_.empty()) out->flush();
+}
+
+bool Output::publish() {
+  // Named first, then renamed over the target.
+  for (int attempt = 0; temp_.empty() && attempt < 16; ++attempt) {
+    std::string name = temporaryName();
+    place_ = listToTakeBack(p_.folder.get(), name, false);
+    std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+    if (linkat(AT_FDCWD, self.c_str(), p_.folder.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT && linkat(fd_.get(), "", p_.folder.get(), name.c_str(), AT_EMPTY_PATH) == 0)) {
+      temp_ = name;
+    } else {
+      forget(std::exchange(place_, -1));
+      if (errno != EEXIST) return failWithErrno();
+    }
+  }
+  if (temp_.empty()) return failWithErrno();
+  if (::close(fd_.release()) != 0 && errno != EINTR) return failWithErrno();
+  if (renameat(p_.folder.get(), temp_.c_str(), p_.folder.get(), p_.name.c_str()) != 0) {
+    int error = errno;
+    struct stat now {};
+    bool there = fstatat(p_.folder.get(), p_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there != exists_ || (there && identityOf(now) != identity_)) return fail(changed("run"));
+    errno = error;
+    // Not known before the run where the file could not be read.
+    return fail(because(failure() + (error == EPERM ? " (it may be append-only or immutable)" : "")));
+  }
+  forget(std::exchange(place_, -1));
+  temp_.clear();
+  return true;
+}
+
+bool Output::commit() {
+  if (!fd_ && !failed()) fail(because("it was not opened"));
+  if (!failed()) flush();
+  if (!failed() && !inPlace_) publish();
+  if (fd_ && inPlace_ && ::close(fd_.release()) != 0 && errno != EINTR && !failed()) failWithErrno();
+  discard();
+  return !failed();
+}
+
+bool Output::fail(Refusal why) {
+  if (why_.empty()) why_ = std::move(why);
+  return false;
+}
+
+bool Output::failWithErrno() { return fail(because(failure())); }
+
+void Output::discard() {
+  std::erase(streams, this);
+  fd_.reset();
+  if (!temp_.empty()) unlinkat(p_.folder.get(), temp_.c_str(), 0);
+  temp_.clear();
+  forget(std::exchange(place_, -1));
+  p_.folder.reset();
+  p_.there.reset();
+  stream_ = -1;
+}
+
+}  // namespace rt

@@ -1,0 +1,39 @@
+// Loaded ahead of the C library by the tests: renames LESSON_SWAP_FROM
+// over LESSON_SWAP_TO once, as someone who may write the folder could,
+// the first time the run reads where a link leads (readlinkat from a
+// folder it holds open) or makes a folder: between the run's look at the
+// link and its read, or between making the folder and opening it.
+#include <dlfcn.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+void swapOnce() {
+  static bool swapped = false;
+  const char* from = std::getenv("LESSON_SWAP_FROM");
+  const char* to = std::getenv("LESSON_SWAP_TO");
+  if (swapped || !from || !to) return;
+  swapped = true;
+  rename(from, to);
+}
+
+}  // namespace
+
+extern "C" ssize_t readlinkat(int folder, const char* path, char* buf, size_t size) {
+  using Real = ssize_t (*)(int, const char*, char*, size_t);
+  static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "readlinkat"));
+  if (folder >= 0) swapOnce();
+  return real(folder, path, buf, size);
+}
+
+extern "C" int mkdirat(int folder, const char* path, mode_t mode) {
+  using Real = int (*)(int, const char*, mode_t);
+  static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mkdirat"));
+  int made = real(folder, path, mode);
+  if (made == 0) swapOnce();
+  return made;
+}
