@@ -297,6 +297,10 @@ Refusal Output::whyNot(const struct stat& folder) {
     if (!ownedByUserOrRoot(st))
       return is(shown(path_), kindOf(st.st_mode) + (" of " + userOf(st)) +
                                   ": the run writes into no other user's FIFO or device, so that no one else reads what it writes");
+    // A second name, like a link's, may sit where someone else chose.
+    if (st.st_nlink > 1)
+      return is(shown(path_), kindOf(st.st_mode) + std::string(" with another name, so who put it here cannot be known: "
+                                                               "the run writes into no FIFO or device that has one"));
     inPlace_ = true;
     return {};
   }

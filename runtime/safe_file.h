@@ -13,12 +13,14 @@
 // A path is walked one folder at a time, each name looked at once,
 // following only a link that is the user's or root's and has no other
 // name (whoever gave it another name chose where that one sits). Refused:
-// another user's FIFO or device, another user's file in a sticky folder
-// others may write (but the folder owner's), a file the user may not
-// write or that is append-only or immutable, and another user's file that
-// a replacement would take over (but by root). What these rules cannot
-// give: in a folder that another user may write and that is not sticky,
-// that user can move what is in it, as under the shell's >.
+// another user's FIFO or device, or one with another name, another
+// user's file in a sticky folder others may write (but the folder
+// owner's), a file the user may not write or that is append-only or
+// immutable, and another user's file that a replacement would take over
+// (but by root). What these rules cannot give: in a folder that another
+// user may write and that is not sticky, that user can move what is in
+// it, as under the shell's >, and a link or FIFO of the user's lying
+// there they can move into a sticky folder too.
 #pragma once
 
 #include <sys/stat.h>

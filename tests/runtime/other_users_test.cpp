@@ -170,6 +170,12 @@ TEST(OtherUsers, NoOtherUserCanSteerWhatARunWritesOrWhoReadsIt) {
        "--trace: cannot write {t}/sticky/feed.jsonl: {t}/sticky/feed.jsonl is a FIFO of user 2002: the run writes "
        "into no other user's FIFO or device, so that no one else reads what it writes (see --help)",
        "{t}/sticky/feed.jsonl", Then::kRefused, "", "", false, "{t}/sticky/feed.jsonl"},
+      {"a second name of the user's own FIFO, 0644, in a sticky folder, with a reader",
+       "mkfifo -m 644 {t}/a/feed && chown 2001:2001 {t}/a/feed && ln {t}/a/feed {t}/sticky/feed.jsonl", kAsUser,
+       {bin, "--headless", "--keys", "1", "--trace", "{t}/sticky/feed.jsonl"}, 2,
+       "--trace: cannot write {t}/sticky/feed.jsonl: {t}/sticky/feed.jsonl is a FIFO with another name, so who put "
+       "it here cannot be known: the run writes into no FIFO or device that has one (see --help)",
+       "{t}/a/feed", Then::kRefused, "", "", false, "{t}/sticky/feed.jsonl"},
       {"another user's file, 0666, in a sticky folder",
        "echo theirs >{t}/sticky/lesson.png && chown 2002:2002 {t}/sticky/lesson.png && chmod 666 {t}/sticky/lesson.png",
        kAsUser, png("{t}/sticky/lesson.png"), 2,
