@@ -114,7 +114,10 @@ TEST(Build, NamesSourceFilesFromTheRepository) {
     EXPECT_EQ(e.file(), "tests/install/package_test.cpp");
   }
   // The debugging information too: the build's programs, before stripping.
-  for (const std::string& p : kPrograms) expectNoBuildPath(fs::path(LESSON_BIN_DIR) / p);
+  // (The sanitizers' reports name their sources in full, as GCC 12 writes
+  // them: that build makes no package.)
+  if (!LESSON_SANITIZED)
+    for (const std::string& p : kPrograms) expectNoBuildPath(fs::path(LESSON_BIN_DIR) / p);
 }
 
 TEST(Package, IsWholeCleanAndResolvesWithoutBeingInstalled) {
