@@ -2,7 +2,7 @@
 # one's page, the others links to it) and the changelog, each compressed
 # as Debian asks (gzip -9n: no name, no time), and installs them with the
 # copyright under the prefix given then.
-# Set before: programs, program, desktop_dir and version (as manual_page.cmake
+# Set before: programs, program, desktop_dir, version and date (as manual_page.cmake
 # reads them), changelog and copyright (their sources), work_dir (a folder
 # of the build), man_dir and doc_dir (as GNUInstallDirs gives them; doc_dir
 # the package's own folder).

@@ -3,7 +3,8 @@
 # of each program from its desktop entry's comment.
 # Set before: programs (the four names, the first one's page), program (the
 # first one's built file), desktop_dir (the desktop entries' templates),
-# version (the page's source: package and version).
+# version (the page's source: package and version), date (the release's,
+# YYYY-MM-DD).
 execute_process(COMMAND "${program}" --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR help STREQUAL "")
   message(FATAL_ERROR "${program} --help ended with ${status}")
@@ -97,7 +98,7 @@ list(JOIN names ", " names)
 
 list(GET programs 0 page)
 string(TOUPPER "${page}" title)
-set(text ".TH ${title} 1 \"\" \"${version}\" \"User Commands\"
+set(text ".TH ${title} 1 \"${date}\" \"${version}\" \"User Commands\"
 .SH NAME
 ${names} \\- geometry lessons for the classroom
 .SH SYNOPSIS

@@ -15,6 +15,17 @@ endif()
 list(FILTER changelog INCLUDE REGEX "^ -- ")
 list(GET changelog 0 signature)
 string(REGEX REPLACE "^ -- (.*>)  .*$" "\\1" maintainer "${signature}")
+# Its date is the release's: the manual page's and every packaged file's
+# (SOURCE_DATE_EPOCH, as Debian's own package builds take it), so that the
+# package is the same bytes whenever and wherever it is made.
+string(REGEX REPLACE "^ -- .*>  " "" released "${signature}")
+execute_process(COMMAND date -u -d "${released}" +%s OUTPUT_VARIABLE PACKAGE_EPOCH
+  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT PACKAGE_EPOCH MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "package/changelog: its latest entry's date is not one: ${released}")
+endif()
+execute_process(COMMAND date -u -d "@${PACKAGE_EPOCH}" +%Y-%m-%d OUTPUT_VARIABLE PACKAGE_DATE
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
 
 # The manual page, made from the first program's --help, and the doc
 # folder: written and compressed as they are installed.
@@ -24,6 +35,7 @@ install(CODE "
   set(program \"$<TARGET_FILE:${manual_page}>\")
   set(desktop_dir \"${CMAKE_SOURCE_DIR}/desktop\")
   set(version \"${PACKAGE_NAME} ${PROJECT_VERSION}\")
+  set(date \"${PACKAGE_DATE}\")
   set(changelog \"${CMAKE_CURRENT_LIST_DIR}/changelog\")
   set(copyright \"${CMAKE_CURRENT_LIST_DIR}/copyright\")
   set(work_dir \"${CMAKE_BINARY_DIR}/package\")
@@ -56,6 +68,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-morisawa-bizud-gothic, fonts-liberation2, fonts-dejavu-core")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# cpack reads the date from the environment as it writes the archives.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_options.cmake.in ${CMAKE_BINARY_DIR}/CPackOptions.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackOptions.cmake)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)

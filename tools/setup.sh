@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ pkg-config libcairo2-dev libsdl2-dev libfontconfig-dev libfreetype-dev
           libgtest-dev libxtst-dev xvfb xauth fonts-morisawa-bizud-gothic fonts-liberation2 fonts-dejavu-core
-          desktop-file-utils dpkg-dev lintian acl)
+          desktop-file-utils dpkg-dev lintian appstream acl)
 
 # One look-up for all of them: those the package database holds as installed.
 declare -A installed=()

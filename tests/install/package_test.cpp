@@ -1,17 +1,21 @@
 // The Debian package, made from the plain build as `cmake --build build
 // --target package` makes it (into a folder of the test's own) and checked
-// without installing it: its control fields, its files, the programs run
-// from an extraction of it, what lintian says of it, and that apt resolves
-// its dependencies.
+// without installing it: its control fields, its files and their dates,
+// the programs run from an extraction of it and how they were built, the
+// manual page, the software centres' metainfo, what lintian says of it,
+// and that apt resolves its dependencies.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cctype>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "runtime/basic.h"
 #include "tests/harness.h"
 
 namespace {
@@ -20,6 +24,9 @@ using namespace run_harness;
 
 const std::vector<std::string> kPrograms = {"kelvaro", "sindrel", "orbanet", "dravolin"};
 const std::string kPackage = LESSON_PACKAGE;
+const fs::path kSources = LESSON_SOURCE_DIR;
+// The software centres' components are named PREFIX.PROGRAM.
+const std::string kComponents = "invalid.geometry_lessons.";
 
 // How a tool ended and what it printed, each stream on its own.
 struct Said {
@@ -48,9 +55,75 @@ std::set<std::string> dependedOn(const std::string& depends) {
   return names;
 }
 
+// The latest changelog entry's time, as dpkg reads it, in UTC in the
+// format given.
+std::string released(const Folder& f, const char* format) {
+  Said said = tool(f, {"/usr/bin/dpkg-parsechangelog", "-l", (kSources / "package/changelog").string(), "-STimestamp"});
+  EXPECT_EQ(said.ending, 0) << said.err;
+  time_t t = std::stoll(said.out);
+  struct tm utc;
+  gmtime_r(&t, &utc);
+  char text[64];
+  strftime(text, sizeof text, format, &utc);
+  return text;
+}
+
+// A program as the distribution's own are built: position-independent,
+// relocations read-only after an immediate binding, a stack protector,
+// fortified library calls, and (on x86-64) the control-flow marks. As
+// readelf shows them: the file's type, its dynamic section, its program
+// headers, its notes and the symbols it takes from libraries.
+void expectHardened(const Folder& f, const fs::path& program, const std::string& architecture) {
+  Said elf = tool(f, {"/usr/bin/readelf", "-W", "--file-header", "--dynamic", "--program-headers", "--notes",
+                      "--dyn-syms", program.string()});
+  ASSERT_EQ(elf.ending, 0) << elf.err;
+  struct Mark {
+    const char* what;
+    const char* pattern;
+  };
+  std::vector<Mark> marks = {
+      {"PIE", R"(Type: +DYN \(Position-Independent Executable)"},
+      {"immediate binding", R"(\(FLAGS_1\) +Flags: .*\bNOW\b)"},
+      {"read-only relocations", R"(\n +GNU_RELRO )"},
+      {"stack protector", R"( __stack_chk_fail\b)"},
+      {"fortified calls", R"( __[a-z0-9_]+_chk@)"},
+  };
+  if (architecture == "amd64") marks.push_back({"control-flow marks", R"(x86 feature: IBT, SHSTK)"});
+  for (const Mark& m : marks) EXPECT_TRUE(std::regex_search(elf.out, std::regex(m.pattern))) << "no " << m.what;
+}
+
+// A program holds no path of the machine that built it: not the sources'
+// folder, not the build's.
+void expectNoBuildPath(const fs::path& program) {
+  std::string binary = slurp(program);
+  for (const fs::path& dir : {kSources, fs::path(LESSON_BIN_DIR).parent_path()})
+    EXPECT_EQ(binary.find(dir.string()), std::string::npos) << program << " holds " << dir;
+}
+
+std::string toUpper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+TEST(Build, NamesSourceFilesFromTheRepository) {
+  // As a runtime error's message names where it arose.
+  try {
+    rt::raise(rt::kSubscriptOutOfRange, "subscript out of range");
+    FAIL();
+  } catch (const rt::RuntimeError& e) {
+    EXPECT_EQ(e.file(), "tests/install/package_test.cpp");
+  }
+  // The debugging information too: the build's programs, before stripping.
+  // (The sanitizers' reports name their sources in full, as GCC 12 writes
+  // them: that build makes no package.)
+  if (!LESSON_SANITIZED)
+    for (const std::string& p : kPrograms) expectNoBuildPath(fs::path(LESSON_BIN_DIR) / p);
+}
+
 TEST(Package, IsWholeCleanAndResolvesWithoutBeingInstalled) {
   if (LESSON_SANITIZED) GTEST_SKIP() << "the sanitizer build's programs are not for a package";
-  for (const char* t : {"/usr/bin/dpkg-deb", "/usr/bin/lintian", "/usr/bin/apt-get", "/usr/bin/desktop-file-validate"})
+  for (const char* t : {"/usr/bin/dpkg-deb", "/usr/bin/lintian", "/usr/bin/apt-get", "/usr/bin/desktop-file-validate",
+                        "/usr/bin/appstreamcli", "/usr/bin/readelf", "/usr/bin/dpkg-parsechangelog"})
     ASSERT_EQ(access(t, X_OK), 0) << t << " is missing";
   Folder f("package_test");
   fs::path build = fs::path(LESSON_BIN_DIR).parent_path();
@@ -90,13 +163,16 @@ TEST(Package, IsWholeCleanAndResolvesWithoutBeingInstalled) {
     Said listed = tool(f, {"/usr/bin/dpkg-deb", "--contents", deb.string()});
     ASSERT_EQ(listed.ending, 0) << listed.err;
     // "-rwxr-xr-x root/root 697520 2026-12-12 14:00 ./usr/bin/kelvaro"
-    static const std::regex entry(R"(([-dl][-rwxsStT]{9}) ([^ ]+) +[0-9]+ [0-9-]+ [0-9:]+ \./(.*))");
+    static const std::regex entry(R"(([-dl][-rwxsStT]{9}) ([^ ]+) +[0-9]+ ([0-9-]+ [0-9:]+) \./(.*))");
+    // Every file dated as the release, whenever the package is made.
+    std::string date = released(f, "%Y-%m-%d %H:%M");
     std::set<std::string> files;
     for (const std::string& line : linesOf(listed.out)) {
       std::smatch m;
       ASSERT_TRUE(std::regex_match(line, m, entry)) << line;
-      std::string mode = m[1], path = m[3];
+      std::string mode = m[1], path = m[4];
       EXPECT_EQ(m[2], "root/root") << line;
+      EXPECT_EQ(m[3], date) << line;
       EXPECT_TRUE(path.starts_with("usr/")) << line;
       if (mode[0] == 'd') {
         EXPECT_EQ(mode, "drwxr-xr-x") << line;
@@ -113,6 +189,7 @@ TEST(Package, IsWholeCleanAndResolvesWithoutBeingInstalled) {
       expected.insert("usr/share/applications/" + p + ".desktop");
       expected.insert("usr/share/icons/hicolor/scalable/apps/" + p + ".svg");
       expected.insert("usr/share/man/man1/" + p + ".1.gz");
+      expected.insert("usr/share/metainfo/" + kComponents + p + ".metainfo.xml");
     }
     // Only these: no test, benchmark or floor program.
     EXPECT_EQ(files, expected);
@@ -134,6 +211,8 @@ TEST(Package, IsWholeCleanAndResolvesWithoutBeingInstalled) {
       std::string binary = slurp(program);
       EXPECT_EQ(binary.find(".symtab"), std::string::npos);
       EXPECT_EQ(binary.find(".debug_info"), std::string::npos);
+      expectHardened(f, program, architecture);
+      expectNoBuildPath(program);
       fs::path png = f.dir / (p + ".png");
       Said run = tool(f, {program.string(), "--headless", "--keys", "1 Enter", "--png", png.string()});
       EXPECT_EQ(run.ending, 0) << run.err;
@@ -144,12 +223,23 @@ TEST(Package, IsWholeCleanAndResolvesWithoutBeingInstalled) {
       Said valid = tool(f, {"/usr/bin/desktop-file-validate", desktop.string()});
       EXPECT_EQ(valid.ending, 0) << valid.out << valid.err;
       EXPECT_NE(slurp(desktop).find("\nExec=/usr/bin/" + p + "\n"), std::string::npos) << slurp(desktop);
+      // Words a menu's search finds it by, in English and in Japanese.
+      for (const char* key : {"Keywords", "Keywords\\[ja\\]"})
+        EXPECT_TRUE(std::regex_search(slurp(desktop), std::regex("\n" + std::string(key) + "=[^;\n]+;")))
+            << "no " << key << " in\n" << slurp(desktop);
 
       EXPECT_NE(page.out.find(".B " + p + "\n"), std::string::npos) << p << " is not on the page";
       if (p != kPrograms[0]) {
         EXPECT_EQ(fs::read_symlink(root / "usr/share/man/man1" / (p + ".1.gz")), kPrograms[0] + ".1.gz");
       }
     }
+    // Dated as the release, in the page's footer.
+    EXPECT_TRUE(page.out.starts_with(".TH " + toUpper(kPrograms[0]) + " 1 \"" + released(f, "%Y-%m-%d") + "\" "))
+        << page.out.substr(0, page.out.find('\n'));
+    // Software centres list each program from its metainfo, which names
+    // its desktop entry: as they read them, from the installed tree.
+    Said centres = tool(f, {"/usr/bin/appstreamcli", "validate-tree", "--no-net", root.string()});
+    EXPECT_EQ(centres.ending, 0) << centres.out << centres.err;
     // The page lists every option that --help gives.
     static const std::regex option(R"(--([a-z]+))");
     for (std::sregex_iterator m(help.out.begin(), help.out.end(), option), end; m != end; ++m)
@@ -159,7 +249,9 @@ TEST(Package, IsWholeCleanAndResolvesWithoutBeingInstalled) {
   {
     SCOPED_TRACE("lintian");
     Said checked = tool(f, {"/usr/bin/lintian", "--info", "--display-info", deb.string()});
-    for (const std::string& line : linesOf(checked.out)) EXPECT_FALSE(line.starts_with("E:") || line.starts_with("W:")) << line;
+    for (const std::string& line : linesOf(checked.out))
+      EXPECT_FALSE(line.starts_with("E:") || line.starts_with("W:") || line.find(" hardening-") != std::string::npos)
+          << line;
     EXPECT_EQ(checked.ending, 0) << checked.out << checked.err;
   }
 
