@@ -411,7 +411,7 @@ TEST(OtherUsers, AnAppendOnlyOrImmutableFileIsRefusedBeforeTheRun) {
             {kNoLeaks}, lab.f.dir.string() + ".err");
     Outcome o = run(s);
     fs::remove(s.err);
-    std::system(("chattr -" + std::string(attribute) + " '" + file.string() + "'").c_str());
+    EXPECT_EQ(std::system(("chattr -" + std::string(attribute) + " '" + file.string() + "'").c_str()), 0);
     EXPECT_EQ(o.ending, 2);
     std::string kind = std::string(attribute) == "a" ? "append-only" : "immutable";
     EXPECT_EQ(o.says, std::vector<std::string>{"--png: cannot write " + file.string() + ": " + file.string() + " is " +
