@@ -13,6 +13,12 @@
 
 namespace rt {
 
+// The least the lessons' layout needs: a fitted page is drawn at the scale
+// that shows this much of it whole, min(W / 1342, H / 720) for a W x H page.
+constexpr int kLayoutWidth = 1342, kLayoutHeight = 720;
+// The largest width or height of the page.
+constexpr int kMaxPageSide = 16384;
+
 using Point = std::pair<float, float>;
 
 // A rectangle of page pixels: columns x0 to x1 - 1, rows y0 to y1 - 1.
@@ -109,8 +115,11 @@ struct Drawing {
   bool operator==(const Drawing&) const = default;
 };
 
-// The statement's trace line, in the documented JSON form.
+// The trace's lines, in the documented JSON form: a drawing statement's,
+// a clear's, and a key's taken from the queue.
 std::string traceLine(const Drawing& d);
+std::string clearLine();
+std::string keyLine(int code);
 // JSON text of a number as the program passed it (shortest form).
 std::string jsonNumber(float v);
 std::string jsonString(const std::string& s);

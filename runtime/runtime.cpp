@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "runtime/display.h"
+#include "runtime/basic.h"
+#include "runtime/exit_status.h"
 #include "runtime/fonts.h"
-#include "runtime/messages.h"
 #include "runtime/output.h"
 
 namespace rt {
@@ -447,7 +447,7 @@ Extent Runtime::drawShape(const Text& t, int colour, int) {
 
 void Runtime::CLS() {
   if (measuring()) return;
-  if (tracing()) emit("{\"op\":\"CLS\"}");
+  if (tracing()) emit(clearLine());
   kept_.clear();
   keptWhole_ = true;
   if (blank_) return;
@@ -483,7 +483,7 @@ std::string Runtime::INKEY(std::source_location where) {
   }
   calcForget();
   if (k < 0) return "";
-  if (tracing()) emit("{\"op\":\"KEY\",\"code\":" + std::to_string(k) + "}");
+  if (tracing()) emit(keyLine(k));
   outputs_->shot([this] { return png(); });
   return std::string(1, static_cast<char>(k));
 }

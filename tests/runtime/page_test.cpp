@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/basic.h"
+#include "runtime/drawing.h"
+#include "runtime/options.h"
 #include "runtime/runtime.h"
 
 namespace {

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/drawing.h"
+#include "runtime/options.h"
+#include "runtime/runtime.h"
 #include "tour/tour.h"
 
 namespace {
