@@ -98,9 +98,9 @@ PageScale::PageScale(int w, int h, bool fitted)
 
 Rect PageScale::touched(const Extent& e) const {
   auto pixel = [](double v, int limit) { return static_cast<int>(std::clamp(v, 0.0, double(limit))); };
-  double more = exact() ? 0 : 2;
-  return {pixel(std::floor((e.x0 - e.pad - 1) * s - more), w), pixel(std::floor((e.y0 - e.pad - 1) * s - more), h),
-          pixel(std::ceil((e.x1 + e.pad + 1) * s + more), w), pixel(std::ceil((e.y1 + e.pad + 1) * s + more), h)};
+  Extent r = reach(e);
+  return {pixel(std::floor(r.x0 * s), w), pixel(std::floor(r.y0 * s), h), pixel(std::ceil(r.x1 * s), w),
+          pixel(std::ceil(r.y1 * s), h)};
 }
 
 Rect Rect::joined(const Rect& o) const {

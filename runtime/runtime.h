@@ -16,6 +16,7 @@
 
 #include "runtime/display.h"
 #include "runtime/drawing.h"
+#include "runtime/kept.h"
 #include "runtime/options.h"
 
 typedef struct _cairo cairo_t;
@@ -132,7 +133,7 @@ class Runtime {
   // of what was drawn on it since it was cleared.
   void resize(int w, int h);
   // Tests: the operations kept for drawing the page again.
-  size_t keptOperations() const;
+  size_t keptOperations() const { return kept_.size(); }
 
  private:
   // Trace lines are built only while a trace is written or recorded.
@@ -144,13 +145,11 @@ class Runtime {
   // Makes the page surface of w x h device pixels, blank; throws
   // CannotStart when there is no memory for it.
   void makePage(int w, int h);
-  // Adds what a drawing within `e` may touch to the touched part.
-  void touch(const Extent& e);
   void present();
   cairo_t* pen(int colour, float width);
 
   // ---- drawing statements: each is checked, made a value and recorded ----
-  // Traces the drawing, and draws and keeps it unless it changes nothing.
+  // Traces the drawing and hands it to the kept drawings, which draw it.
   void record(Drawing d);
   // Draws on the page at its scale; returns what the drawing covers.
   Extent draw(const Drawing& d);
@@ -158,15 +157,10 @@ class Runtime {
   Extent drawShape(const Circle& c, int colour, int fill);
   Extent drawShape(const Path& p, int colour, int fill);
   Extent drawShape(const Text& t, int colour, int fill);
-  // Keeps a drawing that covers `e` for drawing a resized page again.
-  void keep(Drawing d, const Extent& e);
 
   PageScale scale_;
   bool fitted_ = false;
-  // What was drawn since the last clear and may still show.
-  struct Kept;
-  std::vector<Kept> kept_;
-  bool keptWhole_ = true;  // kept_ can draw the page again
+  KeptDrawings kept_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   // Gothic text up to this many pixels high is drawn hinted.
@@ -179,7 +173,6 @@ class Runtime {
   std::vector<std::string> traceLines_;
   int measuring_ = 0;
   Rect touched_;
-  bool blank_ = true;  // every pixel is the page colour
 
   // The pen and font drawing uses.
   float penWidth_ = 1;

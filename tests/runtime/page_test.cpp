@@ -279,12 +279,13 @@ TEST(Page, TouchedPartHoldsEveryChangedPixel) {
       {"script ell", [](rt::Runtime& r) { r.SETFONTNAME("MT Extra"), r.SYMBOL(150, 100, "l", 3, 3, 0); }},
       {"off the page", [](rt::Runtime& r) { r.LINE(-50, -40, 400, 500, 0); }},
   };
-  // At scale 1, and on pages fitted to a 1920x1080 and a 1024x768 screen.
+  // At scale 1, and on pages fitted to a 1920x1080, a 1024x768 and a
+  // 671x360 screen (0.5).
   struct Page {
     int w, h;
     bool fitted;
   };
-  for (Page page : {Page{200, 160, false}, Page{1920, 1080, true}, Page{1024, 768, true}}) {
+  for (Page page : {Page{200, 160, false}, Page{1920, 1080, true}, Page{1024, 768, true}, Page{671, 360, true}}) {
     for (int width : {1, 3, 10}) {
       for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " at width " + std::to_string(width) + " on " + std::to_string(page.w) +
