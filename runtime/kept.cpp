@@ -16,8 +16,11 @@ void KeptDrawings::add(Drawing d, const Draw& draw) {
   if (!whole_) return;
   // Drawn again as it was, a drawing puts the same pixels over its earlier
   // copy at every scale; a filled box hides what lies wholly in its fill.
+  // (The colours are compared first: in a long list most differ there.)
   Extent hides = box && box->form == 2 ? PageScale::filled(e) : Extent{0, 0, -1, -1};
-  std::erase_if(list_, [&](const Kept& k) { return k.drawing == d || k.reach.within(hides); });
+  std::erase_if(list_, [&](const Kept& k) {
+    return k.reach.within(hides) || (k.drawing.colour == d.colour && k.drawing.fill == d.fill && k.drawing == d);
+  });
   if (list_.size() >= bound_) {
     list_.clear();
     list_.shrink_to_fit();
