@@ -34,6 +34,9 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/basic.h"
+#include "runtime/drawing.h"
+#include "runtime/options.h"
 #include "tour/tour.h"
 #include "tools/virtual_display.h"
 // Last: the X headers define macros (None, Bool) that clash with the others.

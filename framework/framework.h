@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "framework/state.h"
+#include "runtime/basic.h"
+#include "runtime/drawing.h"
+#include "runtime/exit_status.h"
 #include "runtime/runtime.h"
 
 // The text and number functions read as in the lessons' own notation.

@@ -1,5 +1,6 @@
 // The screen vocabulary shared by every lesson set.
 #include "framework/lesson_screens.h"
+#include "runtime/drawing.h"
 
 #include <cmath>
 #include <vector>

@@ -3,8 +3,8 @@
 
 #include "framework/framework.h"
 #include "runtime/display.h"
-#include "runtime/fonts.h"
 #include "runtime/messages.h"
+#include "runtime/options.h"
 #include "runtime/process.h"
 
 Framework::Framework(rt::Runtime& runtime, std::string title)

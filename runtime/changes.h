@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/runtime.h"
+#include "runtime/drawing.h"
 
 namespace rt {
 

@@ -11,7 +11,9 @@
 #include <optional>
 #include <utility>
 
+#include "runtime/basic.h"
 #include "runtime/changes.h"
+#include "runtime/exit_status.h"
 #include "runtime/messages.h"
 #include "runtime/process.h"
 

@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cstdio>
 
-#include "runtime/runtime.h"
-
 namespace rt {
 
 namespace {
@@ -21,8 +19,9 @@ struct Json {
   Json& operator()(const char* key, int v) { return put(key, std::to_string(v)); }
   Json& operator()(const char* key, bool v) { return put(key, v ? "true" : "false"); }
   Json& operator()(const char* key, const std::string& v) { return put(key, jsonString(v)); }
+  std::string end() const { return text + "}"; }
   // The colours and the pen's width, which every stroked shape ends with.
-  std::string pen(const Drawing& d, float width) { return (*this)("colour", d.colour)("fill", d.fill)("width", width).text + "}"; }
+  std::string pen(const Drawing& d, float width) { return (*this)("colour", d.colour)("fill", d.fill)("width", width).end(); }
 };
 
 template <class... F>
@@ -79,11 +78,15 @@ std::string traceLine(const Drawing& d) {
           [&](const Text& t) {
             return Json("SYMBOL")("x", t.x)("y", t.y)("text", t.text)("mh", t.mh)("mv", t.mv)("colour", d.colour)(
                        "font", t.font.name)("size", t.font.size)("bold", t.font.bold)("italic", t.font.italic)
-                       .text + "}";
+                .end();
           },
       },
       d.shape);
 }
+
+std::string clearLine() { return Json("CLS").end(); }
+
+std::string keyLine(int code) { return Json("KEY")("code", code).end(); }
 
 PageScale::PageScale(int w, int h, bool fitted)
     : w(w), h(h), s(fitted ? std::min(double(w) / kLayoutWidth, double(h) / kLayoutHeight) : 1.0) {
@@ -95,9 +98,9 @@ PageScale::PageScale(int w, int h, bool fitted)
 
 Rect PageScale::touched(const Extent& e) const {
   auto pixel = [](double v, int limit) { return static_cast<int>(std::clamp(v, 0.0, double(limit))); };
-  double more = exact() ? 0 : 2;
-  return {pixel(std::floor((e.x0 - e.pad - 1) * s - more), w), pixel(std::floor((e.y0 - e.pad - 1) * s - more), h),
-          pixel(std::ceil((e.x1 + e.pad + 1) * s + more), w), pixel(std::ceil((e.y1 + e.pad + 1) * s + more), h)};
+  Extent r = reach(e);
+  return {pixel(std::floor(r.x0 * s), w), pixel(std::floor(r.y0 * s), h), pixel(std::ceil(r.x1 * s), w),
+          pixel(std::ceil(r.y1 * s), h)};
 }
 
 Rect Rect::joined(const Rect& o) const {

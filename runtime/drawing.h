@@ -13,6 +13,12 @@
 
 namespace rt {
 
+// The least the lessons' layout needs: a fitted page is drawn at the scale
+// that shows this much of it whole, min(W / 1342, H / 720) for a W x H page.
+constexpr int kLayoutWidth = 1342, kLayoutHeight = 720;
+// The largest width or height of the page.
+constexpr int kMaxPageSide = 16384;
+
 using Point = std::pair<float, float>;
 
 // A rectangle of page pixels: columns x0 to x1 - 1, rows y0 to y1 - 1.
@@ -29,6 +35,8 @@ struct Rect {
 // its pen reaches beyond it.
 struct Extent {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0, pad = 0;
+  // Whether the box lies in `o`'s box.
+  bool within(const Extent& o) const { return x0 >= o.x0 && x1 <= o.x1 && y0 >= o.y0 && y1 <= o.y1; }
 };
 
 // The page's scale: a lesson coordinate v lies at v * s on the device
@@ -60,8 +68,22 @@ struct PageScale {
   double glyphAt(double v) const { return exact() ? v : std::floor(v + 0.5); }
   // The device pixel holding the centre of lesson pixel v.
   int device(int v, int side) const { return std::min(static_cast<int>((v + 0.5) * s), side - 1); }
-  // The device pixels that a drawing within `e` may touch: a pixel of
-  // rounding; scaled, a pixel of snapping and the pen's rounding more.
+  // How far a drawing within `e` reaches at every scale from 0.5 up: the
+  // box in the lessons' coordinates that holds whole every device pixel it
+  // may touch. Beyond its box and pen, a pen rounded to whole device pixels
+  // reaches a quarter of a device pixel further, a fill's snapped edge half
+  // of one, and a stroke lights a pixel whose centre it covers, half of one
+  // further again: at most 3/4 of a device pixel, 1.5 lesson pixels at 0.5,
+  // and half a lesson pixel more for the rasteriser's rounding of curves.
+  static Extent reach(const Extent& e) {
+    const double m = e.pad + 2;
+    return {e.x0 - m, e.y0 - m, e.x1 + m, e.y1 + m};
+  }
+  // What a box's fill from (x0, y0) to (x1, y1) covers at every scale from
+  // 0.5 up: its edges snap to the device grid by half a device pixel at
+  // most, a lesson pixel at 0.5.
+  static Extent filled(const Extent& box) { return {box.x0 + 1, box.y0 + 1, box.x1 - 1, box.y1 - 1}; }
+  // The device pixels of reach(e) on this page.
   Rect touched(const Extent& e) const;
 };
 
@@ -109,8 +131,11 @@ struct Drawing {
   bool operator==(const Drawing&) const = default;
 };
 
-// The statement's trace line, in the documented JSON form.
+// The trace's lines, in the documented JSON form: a drawing statement's,
+// a clear's, and a key's taken from the queue.
 std::string traceLine(const Drawing& d);
+std::string clearLine();
+std::string keyLine(int code);
 // JSON text of a number as the program passed it (shortest form).
 std::string jsonNumber(float v);
 std::string jsonString(const std::string& s);

@@ -2,6 +2,7 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
+#include <fontconfig/fcfreetype.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cstring>
@@ -129,12 +130,27 @@ cairo_font_face_t* FontBook::load(Family f, bool bold, bool italic) {
   FcPatternAddBool(pat, FC_ANTIALIAS, FcFalse);
   // Whether a text is hinted is the runtime's choice at each drawing
   // (small Gothic text only).
+  //
+  // A face the rasteriser emboldens or slants is made so from the start,
+  // as a face of its own: the font library hands out one face for equal
+  // patterns, and slanting that face afterwards would slant the plain
+  // text drawn with it too. Emboldening is part of the pattern; a slanted
+  // face is read from the file into a face of its own, freed with it.
+  FcPatternAddBool(pat, FC_EMBOLDEN, bold && !realBold);
+  FT_Face own = nullptr;
+  static FT_Library library = nullptr;
+  if (italic && !realItalic && (library || FT_Init_FreeType(&library) == 0) &&
+      FT_New_Face(library, file.c_str(), 0, &own) == 0)
+    FcPatternAddFTFace(pat, FC_FT_FACE, own);
   cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pat);
   FcPatternDestroy(pat);
-  unsigned synth = 0;
-  if (bold && !realBold) synth |= CAIRO_FT_SYNTHESIZE_BOLD;
-  if (italic && !realItalic) synth |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
-  if (synth) cairo_ft_font_face_set_synthesize(face, synth);
+  if (own) {
+    static const cairo_user_data_key_t key{};
+    if (cairo_font_face_set_user_data(face, &key, own, [](void* f) { FT_Done_Face(static_cast<FT_Face>(f)); }))
+      FT_Done_Face(own);
+    else
+      cairo_ft_font_face_set_synthesize(face, CAIRO_FT_SYNTHESIZE_OBLIQUE);
+  }
   return face;
 }
 

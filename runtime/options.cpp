@@ -1,3 +1,5 @@
+#include "runtime/options.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -8,9 +10,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "runtime/basic.h"
+#include "runtime/drawing.h"
+#include "runtime/exit_status.h"
 #include "runtime/messages.h"
 #include "runtime/process.h"
-#include "runtime/runtime.h"
 
 namespace rt {
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "runtime/display.h"
+#include "runtime/basic.h"
+#include "runtime/exit_status.h"
 #include "runtime/fonts.h"
-#include "runtime/messages.h"
 #include "runtime/output.h"
 
 namespace rt {
@@ -60,11 +60,6 @@ int fillColourOf(int colour, int fill, std::source_location where) {
   return fill < 0 ? colour : paletteIndex(fill, where);
 }
 
-// Operations kept for drawing a resized page again, a last resort: a
-// screen that keeps more since its last clear is shown re-sampled after a
-// resize, until it clears. The screens keep far fewer.
-constexpr size_t kKeptOperations = 20000;
-
 // The palette index of a page pixel's colour, or -1; the page colour,
 // the most frequent, is looked for first.
 int paletteIndexOf(uint32_t pixel) {
@@ -74,13 +69,6 @@ int paletteIndexOf(uint32_t pixel) {
 }
 
 }  // namespace
-
-// A drawing kept for a resize, and the box in the lessons' coordinates
-// beyond which it cannot show at any scale from 0.5 up.
-struct Runtime::Kept {
-  Drawing drawing;
-  Extent reach;
-};
 
 // A run starts in these steps, in this order:
 //   1. the outputs are checked and opened: the shots' folder first, which
@@ -174,8 +162,8 @@ void Runtime::resize(int w, int h) {
       present();
       return;
     }
-    if (keptWhole_) {
-      for (const Kept& k : kept_) draw(k.drawing);
+    if (kept_.whole()) {
+      kept_.drawAll([this](const Drawing& d) { return draw(d); });
     } else {
       // Too much to draw again: the page as it was, re-sampled.
       cairo_save(cr_);
@@ -191,53 +179,11 @@ void Runtime::resize(int w, int h) {
   present();
 }
 
-size_t Runtime::keptOperations() const { return kept_.size(); }
-
-void Runtime::keep(Drawing d, const Extent& e) {
-  if (!keptWhole_) return;
-  // A shape drawn, drawn over in other colours and drawn again as at first
-  // (a cursor blinking at a wait) leaves the page as its first drawing did:
-  // the last two are not kept, so that a long wait keeps no more.
-  size_t n = kept_.size();
-  if (n >= 2 && kept_[n - 1].drawing.shape == d.shape && kept_[n - 2].drawing == d) {
-    kept_.pop_back();
-    return;
-  }
-  // Drawn again as it was, a drawing puts the same pixels over its first
-  // drawing, at every scale; a filled box hides what lies wholly inside it,
-  // the lesson pixels lx to hx and ly to hy. What crosses its edge stays.
-  auto* box = std::get_if<Line>(&d.shape);
-  double lx = 0, hx = -1, ly = 0, hy = -1;
-  if (box && box->form == 2) {
-    lx = std::min(box->x1, box->x2), hx = std::max(box->x1, box->x2) + 1.0;
-    ly = std::min(box->y1, box->y2), hy = std::max(box->y1, box->y2) + 1.0;
-  }
-  std::erase_if(kept_, [&](const Kept& k) {
-    return k.drawing == d || (k.reach.x0 >= lx && k.reach.x1 <= hx && k.reach.y0 >= ly && k.reach.y1 <= hy);
-  });
-  if (kept_.size() >= kKeptOperations) {
-    kept_.clear();
-    kept_.shrink_to_fit();
-    keptWhole_ = false;
-    return;
-  }
-  // What it covers, widened by its pen again (a pen is at least a device
-  // pixel, two lesson pixels at 0.5) and by two lesson pixels for the
-  // pen's rounding and a box's snapped edges, a device pixel each.
-  double m = 2 * e.pad + 2;
-  kept_.push_back({std::move(d), {e.x0 - m, e.y0 - m, e.x1 + m, e.y1 + m}});
-}
-
 bool Runtime::tracing() const { return outputs_->tracing() || recordTrace_; }
 
 void Runtime::emit(const std::string& json) {
   if (outputs_->tracing()) outputs_->trace(json);
   if (recordTrace_) traceLines_.push_back(json);
-}
-
-void Runtime::touch(const Extent& e) {
-  touched_ = touched_.joined(scale_.touched(e));
-  blank_ = false;
 }
 
 cairo_t* Runtime::pen(int colour, float width) {
@@ -249,21 +195,12 @@ cairo_t* Runtime::pen(int colour, float width) {
 void Runtime::record(Drawing d) {
   if (measuring()) return;
   if (tracing()) emit(traceLine(d));
-  // A path without points and a text without characters draw nothing, nor
-  // does a page-coloured box on a blank page.
-  auto* path = std::get_if<Path>(&d.shape);
-  auto* text = std::get_if<Text>(&d.shape);
-  auto* box = std::get_if<Line>(&d.shape);
-  if ((path && path->points.empty()) || (text && text->text.empty()) ||
-      (box && box->form == 2 && d.colour == 15 && d.fill == 15 && blank_))
-    return;
-  Extent e = draw(d);
-  keep(std::move(d), e);
+  kept_.add(std::move(d), [this](const Drawing& d) { return draw(d); });
 }
 
 Extent Runtime::draw(const Drawing& d) {
   Extent e = std::visit([&](const auto& shape) { return drawShape(shape, d.colour, d.fill); }, d.shape);
-  touch(e);
+  touched_ = touched_.joined(scale_.touched(e));
   calcForget();
   return e;
 }
@@ -441,20 +378,21 @@ Extent Runtime::drawShape(const Text& t, int colour, int) {
   cairo_show_text(cr, shown.c_str());
   cairo_new_path(cr);
   cairo_restore(cr);
-  // Emboldening and slanting may reach a little beyond the outline's box.
-  return {bx + te.x_bearing, by + te.y_bearing, bx + te.x_bearing + te.width, by + te.y_bearing + te.height, 2};
+  // Emboldening and slanting may reach a little beyond the outline's box,
+  // and small text is hinted to the device grid, at another scale by a
+  // device pixel more or less, two lesson pixels at 0.5.
+  return {bx + te.x_bearing, by + te.y_bearing, bx + te.x_bearing + te.width, by + te.y_bearing + te.height, 4};
 }
 
 void Runtime::CLS() {
   if (measuring()) return;
-  if (tracing()) emit("{\"op\":\"CLS\"}");
+  if (tracing()) emit(clearLine());
+  bool blank = kept_.blank();
   kept_.clear();
-  keptWhole_ = true;
-  if (blank_) return;
+  if (blank) return;
   setColour(cr_, 15);
   cairo_paint(cr_);
   touched_ = {0, 0, scale_.w, scale_.h};
-  blank_ = true;
 }
 
 void Runtime::SETDRAWWIDTH(float width, std::source_location where) {
@@ -483,7 +421,7 @@ std::string Runtime::INKEY(std::source_location where) {
   }
   calcForget();
   if (k < 0) return "";
-  if (tracing()) emit("{\"op\":\"KEY\",\"code\":" + std::to_string(k) + "}");
+  if (tracing()) emit(keyLine(k));
   outputs_->shot([this] { return png(); });
   return std::string(1, static_cast<char>(k));
 }

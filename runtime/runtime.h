@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,9 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/basic.h"
+#include "runtime/display.h"
 #include "runtime/drawing.h"
-#include "runtime/exit_status.h"
+#include "runtime/kept.h"
+#include "runtime/options.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -27,90 +27,6 @@ namespace rt {
 
 class FontBook;
 class Outputs;
-
-// Key codes of the queue.
-enum Key : int {
-  kBackspace = 8,
-  kEnter = 13,
-  kClear = 12,  // the Delete key clears the number entry
-  kEsc = 27,
-  kRight = 28,
-  kLeft = 29,
-  kUp = 30,
-  kDown = 31,
-  // Every other key pressed to go on: Page Down and Page Up (a presenter
-  // remote), Tab, Home, End, Insert, the function keys, the keypad's other
-  // keys with NumLock off. A control code no other key sends, below "-" so the
-  // number entry ignores it as it ignores letters, and no routine compares
-  // a key with it: it only ends a wait.
-  kGoOn = 14,
-};
-// Code that stands for the window being closed in a key queue.
-constexpr int kCloseEvent = -2;
-
-struct Options {
-  bool headless = false;
-  std::vector<int> keys;  // key codes of a headless run
-  std::string png{}, shots{}, trace{};
-  int width = 1920, height = 1080;
-  bool sizeGiven = false;
-  // The page is a screen's size with the layout fitted to it, as a window
-  // shows it (--screen); else a headless page is drawn at scale 1.
-  bool fitted = false;
-  std::optional<uint32_t> seed{};
-};
-
-// The largest width or height of the page.
-constexpr int kMaxPageSide = 16384;
-// The least the lessons' layout needs: a fitted page is drawn at the scale
-// that shows this much of it whole, min(W / 1342, H / 720) for a W x H page.
-constexpr int kLayoutWidth = 1342, kLayoutHeight = 720;
-
-// Parses the command line; on a bad option prints one line to stderr and
-// throws ProgramEnd{kRefused}; --help prints the usage and throws
-// ProgramEnd{kEnded}, or {kCannotStart} when it could not be written.
-Options parseOptions(int argc, char** argv);
-// Parses a --keys script ("1 Enter Space"); throws std::invalid_argument.
-std::vector<int> parseKeys(const std::string& script);
-
-// What a window has shown so far: the presents that sent pixels to the
-// screen, the pixels they sent, the pixels that differed from what the
-// screen showed, and the CPU time spent presenting.
-struct PresentStats {
-  long long presents = 0;
-  long long pixelsSent = 0;
-  long long pixelsChanged = 0;
-  double cpuSeconds = 0;
-};
-
-// Where keys come from and where the page is shown.
-class Display {
- public:
-  explicit Display(std::vector<int> keys) : queue_(keys.begin(), keys.end()) {}
-  virtual ~Display() = default;
-  // Pending key, or -1 when none waits. Throws ProgramEnd when the window
-  // was closed or a key script is spent.
-  virtual int poll() = 0;
-  // Nothing waits: sleep on the event queue until an event comes or a
-  // little while has passed.
-  virtual void idle() {}
-  // Drawing touched `touched` of the page since the last present (and
-  // nothing outside it); show what changed.
-  virtual void present(cairo_surface_t* page, const Rect& touched) {}
-  // Called from a poll or a wait when the window's drawing area has a new
-  // size: the page is made again at that size and presented.
-  void onResize(std::function<void(int width, int height)> handler) { resized_ = std::move(handler); }
-  // The error screen: keep showing the page until the window is closed.
-  virtual void holdUntilClosed() {}
-  virtual void setTitle(const std::string&) {}
-  virtual PresentStats stats() const { return {}; }
-  void push(const std::vector<int>& keys) { queue_.insert(queue_.end(), keys.begin(), keys.end()); }
-  void pushClose() { queue_.push_back(kCloseEvent); }
-
- protected:
-  std::deque<int> queue_;
-  std::function<void(int width, int height)> resized_;
-};
 
 class Runtime {
  public:
@@ -217,7 +133,7 @@ class Runtime {
   // of what was drawn on it since it was cleared.
   void resize(int w, int h);
   // Tests: the operations kept for drawing the page again.
-  size_t keptOperations() const;
+  size_t keptOperations() const { return kept_.size(); }
 
  private:
   // Trace lines are built only while a trace is written or recorded.
@@ -229,13 +145,11 @@ class Runtime {
   // Makes the page surface of w x h device pixels, blank; throws
   // CannotStart when there is no memory for it.
   void makePage(int w, int h);
-  // Adds what a drawing within `e` may touch to the touched part.
-  void touch(const Extent& e);
   void present();
   cairo_t* pen(int colour, float width);
 
   // ---- drawing statements: each is checked, made a value and recorded ----
-  // Traces the drawing, and draws and keeps it unless it changes nothing.
+  // Traces the drawing and hands it to the kept drawings, which draw it.
   void record(Drawing d);
   // Draws on the page at its scale; returns what the drawing covers.
   Extent draw(const Drawing& d);
@@ -243,15 +157,10 @@ class Runtime {
   Extent drawShape(const Circle& c, int colour, int fill);
   Extent drawShape(const Path& p, int colour, int fill);
   Extent drawShape(const Text& t, int colour, int fill);
-  // Keeps a drawing that covers `e` for drawing a resized page again.
-  void keep(Drawing d, const Extent& e);
 
   PageScale scale_;
   bool fitted_ = false;
-  // What was drawn since the last clear and may still show.
-  struct Kept;
-  std::vector<Kept> kept_;
-  bool keptWhole_ = true;  // kept_ can draw the page again
+  KeptDrawings kept_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   // Gothic text up to this many pixels high is drawn hinted.
@@ -264,7 +173,6 @@ class Runtime {
   std::vector<std::string> traceLines_;
   int measuring_ = 0;
   Rect touched_;
-  bool blank_ = true;  // every pixel is the page colour
 
   // The pen and font drawing uses.
   float penWidth_ = 1;

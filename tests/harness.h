@@ -30,6 +30,7 @@
 
 #include "framework/framework.h"
 #include "runtime/exit_status.h"
+#include "runtime/options.h"
 #include "runtime/runtime.h"
 
 // ---- a lesson set run headless in this process ----

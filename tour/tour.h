@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/framework.h"
+#include "runtime/options.h"
 #include "runtime/runtime.h"
 
 // A program in the tour. Add a program here once it has screens.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/framework.h"
+#include "runtime/basic.h"
 #include "runtime/runtime.h"
 #include "tests/trace.h"
 

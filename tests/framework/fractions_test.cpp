@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/framework.h"
+#include "runtime/basic.h"
+#include "runtime/runtime.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 // The figure frame and the polygon edges.
+#include "runtime/basic.h"
 #include "tests/framework/figure_fixture.h"
 
 namespace {

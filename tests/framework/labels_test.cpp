@@ -2,6 +2,7 @@
 // that the text routines set on the bisector.
 #include <cmath>
 
+#include "runtime/basic.h"
 #include "tests/framework/figure_fixture.h"
 
 namespace {

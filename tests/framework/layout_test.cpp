@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/framework.h"
+#include "runtime/runtime.h"
 #include "tests/trace.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/lesson_screens.h"
+#include "runtime/runtime.h"
 #include "tests/framework/figure_fixture.h"
 
 namespace {

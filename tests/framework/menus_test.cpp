@@ -8,6 +8,7 @@
 #include "lessons/parallelograms/lessons.h"
 #include "lessons/special_parallelograms/lessons.h"
 #include "lessons/triangles/lessons.h"
+#include "runtime/options.h"
 #include "tests/framework/prompt_fixture.h"
 #include "tests/harness.h"
 

@@ -2,6 +2,7 @@
 // the value of what was typed.
 #include <gtest/gtest.h>
 
+#include "runtime/drawing.h"
 #include "tests/framework/prompt_fixture.h"
 
 namespace prompt_test {

@@ -2,6 +2,7 @@
 // escape and the tucked-in point.
 #include <gtest/gtest.h>
 
+#include "runtime/basic.h"
 #include "tests/framework/prompt_fixture.h"
 
 namespace prompt_test {

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "framework/framework.h"
+#include "runtime/basic.h"
+#include "runtime/runtime.h"
 #include "tests/trace.h"
 
 namespace {

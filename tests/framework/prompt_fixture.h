@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "framework/framework.h"
+#include "runtime/drawing.h"
+#include "runtime/options.h"
 #include "runtime/runtime.h"
 #include "tests/trace.h"
 

@@ -2,6 +2,8 @@
 // the shared variables, and a window closed while it waits.
 #include <gtest/gtest.h>
 
+#include "runtime/options.h"
+#include "runtime/runtime.h"
 #include "tests/framework/prompt_fixture.h"
 
 namespace prompt_test {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/framework.h"
+#include "runtime/runtime.h"
 #include "tests/trace.h"
 
 namespace {

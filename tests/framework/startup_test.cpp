@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "framework/framework.h"
+#include "runtime/basic.h"
+#include "runtime/exit_status.h"
+#include "runtime/runtime.h"
 #include "tests/harness.h"
 #include "tools/virtual_display.h"
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lessons/area/lessons.h"
+#include "runtime/options.h"
 #include "tests/harness.h"
 #include "tests/trace.h"
 

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/drawing.h"
+#include "runtime/options.h"
+#include "runtime/runtime.h"
 #include "tour/tour.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "lessons/triangles/lessons.h"
+#include "runtime/options.h"
+#include "runtime/runtime.h"
 #include "tests/harness.h"
 #include "tests/trace.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lessons/special_parallelograms/lessons.h"
+#include "runtime/options.h"
 #include "tests/harness.h"
 #include "tests/trace.h"
 

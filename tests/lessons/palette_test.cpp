@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/drawing.h"
+#include "runtime/options.h"
 #include "tour/tour.h"
 #include "runtime/runtime.h"
 #include "tests/trace.h"

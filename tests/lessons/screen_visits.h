@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/options.h"
 #include "tests/harness.h"
 #include "tests/trace.h"
 

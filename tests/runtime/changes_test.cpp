@@ -1,6 +1,7 @@
 // What a present sends: the rectangles of the pixels that differ from what
 // the window shows.
 #include "runtime/changes.h"
+#include "runtime/drawing.h"
 
 #include <gtest/gtest.h>
 

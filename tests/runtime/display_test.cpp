@@ -14,6 +14,9 @@
 
 #include "framework/framework.h"
 #include "lessons/triangles/lessons.h"
+#include "runtime/display.h"
+#include "runtime/options.h"
+#include "runtime/runtime.h"
 #include "tests/harness.h"
 #include "tools/virtual_display.h"
 

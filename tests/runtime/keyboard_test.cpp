@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/drawing.h"
+#include "runtime/options.h"
 #include "runtime/runtime.h"
 #include "tools/virtual_display.h"
 

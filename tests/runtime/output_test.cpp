@@ -20,15 +20,12 @@
 
 #include "runtime/output.h"
 #include "runtime/safe_file.h"
+#include "tests/harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using run_harness::slurp;
 
 struct OutputTest : ::testing::Test {
   void SetUp() override {

@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/basic.h"
+#include "runtime/drawing.h"
+#include "runtime/options.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -139,6 +142,39 @@ TEST(Page, FilledBoxBorderAndFill) {
   EXPECT_EQ(r.pixel(61, 41), 15);
 }
 
+// A face that the rasteriser slants or emboldens is a face of its own:
+// text drawn in the plain face, after the same face was drawn slanted or
+// emboldened, comes out as on a page that never drew it so.
+TEST(Page, PlainTextStaysPlainAfterItsFaceWasDrawnSlantedOrEmboldened) {
+  struct Style {
+    bool bold, italic;
+  };
+  struct Case {
+    const char* font;
+    Style plain, made;
+  };
+  const Case cases[] = {{"ゴシック", {false, false}, {false, true}},
+                        {"ゴシック", {true, false}, {true, true}},
+                        {"MT Extra", {false, false}, {true, false}},
+                        {"MT Extra", {false, false}, {false, true}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + (c.made.italic != c.plain.italic ? " slanted" : " emboldened"));
+    auto draw = [&](rt::Runtime& r, Style style, float size) {
+      r.SETFONTNAME(c.font), r.SETFONTSIZE(size), r.SETFONTBOLD(style.bold), r.SETFONTITALIC(style.italic);
+      r.SYMBOL(10, 10, "lA田", 3, 2, 0);
+    };
+    // Sizes no other drawing of this run asks for.
+    rt::Runtime r(400, 160);
+    draw(r, c.plain, 21.25f);
+    draw(r, c.made, 21.25f);
+    r.CLS();
+    draw(r, c.plain, 23.75f);
+    rt::Runtime fresh(400, 160);
+    draw(fresh, c.plain, 23.75f);
+    EXPECT_TRUE(r.devicePixels() == fresh.devicePixels());
+  }
+}
+
 // A page fitted to a screen is drawn at min(W / 1342, H / 720) and read
 // in lesson pixels, each at its centre: its width and height count the
 // lesson pixels that lie whole on it, and a box's border, its fill and
@@ -243,12 +279,13 @@ TEST(Page, TouchedPartHoldsEveryChangedPixel) {
       {"script ell", [](rt::Runtime& r) { r.SETFONTNAME("MT Extra"), r.SYMBOL(150, 100, "l", 3, 3, 0); }},
       {"off the page", [](rt::Runtime& r) { r.LINE(-50, -40, 400, 500, 0); }},
   };
-  // At scale 1, and on pages fitted to a 1920x1080 and a 1024x768 screen.
+  // At scale 1, and on pages fitted to a 1920x1080, a 1024x768 and a
+  // 671x360 screen (0.5).
   struct Page {
     int w, h;
     bool fitted;
   };
-  for (Page page : {Page{200, 160, false}, Page{1920, 1080, true}, Page{1024, 768, true}}) {
+  for (Page page : {Page{200, 160, false}, Page{1920, 1080, true}, Page{1024, 768, true}, Page{671, 360, true}}) {
     for (int width : {1, 3, 10}) {
       for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " at width " + std::to_string(width) + " on " + std::to_string(page.w) +

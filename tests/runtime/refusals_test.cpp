@@ -20,21 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using run_harness::slurp;
 
 const std::string kBin = std::string(LESSON_BIN_DIR) + "/kelvaro";
 // Each run is bounded, generously: a run that waits for what never comes
 // (a FIFO's reader) fails the test instead of holding it.
 const std::string kBounded = "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 timeout -s KILL 120 ";
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Ran {
   int status;  // the exit status, or minus the signal that ended the run

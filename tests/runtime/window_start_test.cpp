@@ -20,7 +20,6 @@
 #include <string>
 
 #include "runtime/exit_status.h"
-#include "runtime/exit_status.h"
 #include "tests/runtime/cut_display.h"
 #include "tools/virtual_display.h"
 
