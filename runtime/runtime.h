@@ -113,8 +113,7 @@ class Runtime {
   void recordTrace(bool on) { recordTrace_ = on; }
   const std::vector<std::string>& trace() const { return traceLines_; }
   void clearTrace() { traceLines_.clear(); }
-  // Ends the outputs of a run: writes --png, completes --trace and reports
-  // shots that failed, each failure as one line on stderr. False when any
+  // Ends the outputs of a run, as Outputs::finish() says: false when any
   // output could not be written.
   bool finish();
   // The part of the page that drawing touched since the last present.
