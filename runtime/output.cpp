@@ -93,7 +93,6 @@ void Outputs::open() {
     bool binary;
   };
   Given given[] = {{"--png", pngName_, png_, true}, {"--trace", traceName_, trace_, false}};
-  std::vector<Given*> files;
   auto refused = [](const Given& g) {
     refuse(std::string(g.option) + ": cannot write " + shown(g.path) + ": " + g.out->error());
   };
@@ -101,22 +100,18 @@ void Outputs::open() {
     if (g.path.empty()) continue;
     g.out = std::make_unique<Output>();
     if (!g.out->check(g.path, g.binary)) refused(g);
-    if (!shots_) {
-      files.push_back(&g);
-      continue;
-    }
+    if (!shots_) continue;
     if (g.out->folderIdentity() == shots_->identity() && isShotName(g.out->name()))
       refuse(std::string(g.option) + " " + shown(g.path) + " is one of the shots of --shots " + shown(shotsName_));
     for (const auto& [name, identity] : shots_->links())
       if (!identity.empty() && identity == g.out->identity())
         refuse(std::string(g.option) + " and the shot " + shown(shotsName_ + "/" + name) + " name the same file");
-    files.push_back(&g);
   }
-  if (files.size() == 2 && !png_->identity().empty() && png_->identity() == trace_->identity())
+  if (png_ && trace_ && !png_->identity().empty() && png_->identity() == trace_->identity())
     refuse("--png and --trace name the same file");
   for (bool fifos : {false, true})
-    for (Given* g : files)
-      if (g->out->waitsForReader() == fifos && !g->out->open()) refused(*g);
+    for (Given& g : given)
+      if (g.out && g.out->waitsForReader() == fifos && !g.out->open()) refused(g);
 }
 
 void Outputs::takeBack() {
