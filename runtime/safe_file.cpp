@@ -272,7 +272,6 @@ bool Output::check(const std::string& path, bool binary, bool shot, int at, bool
     if ((flags & O_ACCMODE) == O_RDONLY) return fail(is(name, "not open for writing"));
     if (S_ISDIR(p_.found.st_mode)) return fail(is("", "a folder"));
     if (binary && isatty(fd)) return fail(aTerminal(name));
-    stream_ = fd;
     exists_ = inPlace_ = true;
     identity_ = identityOf(p_.found);
     return true;
@@ -354,10 +353,11 @@ bool Output::open() {
   if (inPlace_) {
     bool replaced = false;
     // A FIFO waits here for its reader, as with any program.
-    fd_ = stream_ >= 0 ? Descriptor(fcntl(stream_, F_DUPFD_CLOEXEC, 3)) : reopen(O_WRONLY | (shot_ ? O_NONBLOCK : 0), replaced);
+    fd_ = p_.descriptor >= 0 ? Descriptor(fcntl(p_.descriptor, F_DUPFD_CLOEXEC, 3))
+                             : reopen(O_WRONLY | (shot_ ? O_NONBLOCK : 0), replaced);
     if (replaced) return fail(changed("start"));
     if (!fd_) return failWithErrno();
-    if (stream_ < 0 && binary_ && isatty(fd_.get())) return fail(aTerminal(""));
+    if (p_.descriptor < 0 && binary_ && isatty(fd_.get())) return fail(aTerminal(""));
     streams.push_back(this);
     beforeSaying = flushStreams;
     return true;
@@ -482,7 +482,6 @@ void Output::discard() {
   forget(std::exchange(place_, -1));
   p_.folder.reset();
   p_.there.reset();
-  stream_ = -1;
 }
 
 }  // namespace rt
