@@ -120,8 +120,6 @@ void Outputs::takeBack() {
   if (shots_) takeBackFolders();
 }
 
-void Outputs::begin() { beginRun(); }
-
 void Outputs::trace(const std::string& line) {
   // The line and its end in one write, so that what is flushed ends on a
   // line's end.

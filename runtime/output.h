@@ -51,7 +51,6 @@ class Outputs {
   // The run did not begin: takes back the folders open() made. Else,
   // once it begins, they stay.
   void takeBack();
-  void begin();
   bool tracing() const { return trace_ != nullptr; }
   void trace(const std::string& line);
   // A key was taken: the page as the next shot.

@@ -11,6 +11,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/fonts.h"
 #include "runtime/output.h"
+#include "runtime/process.h"
 
 namespace rt {
 
@@ -95,7 +96,7 @@ Runtime::Runtime(const Options& options)
     outputs_->takeBack();
     throw;
   }
-  outputs_->begin();
+  beginRun();
   if (!options.headless)
     onDisplayLost([this](const std::string& what) { outputs_->endOnDisplayLost(what, [this] { return png(); }); });
   seed_ = options.seed;
