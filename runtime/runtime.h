@@ -138,8 +138,7 @@ class Runtime {
   // Trace lines are built only while a trace is written or recorded.
   bool tracing() const;
   void emit(const std::string& json);
-  // The page as PNG bytes; empty when there was not enough memory to make
-  // them.
+  // The page as PNG bytes, as a Page (output.h) gives them.
   std::string png() const;
   // Makes the page surface of w x h device pixels, blank; throws
   // CannotStart when there is no memory for it.
