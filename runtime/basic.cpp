@@ -91,9 +91,10 @@ std::string encode(const std::u32string& s) {
   return out;
 }
 
+namespace {
+// Shift-JIS length of one character: 1 for ASCII and half-width katakana.
 int sjisBytes(char32_t c) { return (c < 0x80 || (c >= 0xff61 && c <= 0xff9f)) ? 1 : 2; }
 
-namespace {
 // A count or position made whole, as the text functions take them.
 long whole(double v) {
   if (std::isnan(v)) return 0;

@@ -106,8 +106,6 @@ size_t sequenceLength(const std::string& s, size_t i);
 std::u32string decode(const std::string& s);
 std::string encode(const std::u32string& s);
 std::string encode(char32_t c);
-// Shift-JIS length of one character: 1 for ASCII and half-width katakana.
-int sjisBytes(char32_t c);
 
 int KLEN(const std::string& s);
 std::string KMID(const std::string& s, double p, double n = 1e9);

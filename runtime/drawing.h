@@ -138,6 +138,5 @@ std::string clearLine();
 std::string keyLine(int code);
 // JSON text of a number as the program passed it (shortest form).
 std::string jsonNumber(float v);
-std::string jsonString(const std::string& s);
 
 }  // namespace rt

@@ -4,6 +4,8 @@
 #include <cairo.h>
 #include <fontconfig/fcfreetype.h>
 #include <fontconfig/fontconfig.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -70,6 +72,14 @@ std::string findFile(const FamilyInfo& info, bool bold, bool italic, bool anyFam
   FcCharSetDestroy(cs);
   FcPatternDestroy(pat);
   return file;
+}
+
+// Before the run begins: throws CannotStart when no file descriptor is
+// left.
+void needDescriptor() {
+  int fd = fcntl(0, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) failure();
+  else ::close(fd);
 }
 
 }  // namespace

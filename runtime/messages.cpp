@@ -10,7 +10,6 @@
 namespace rt {
 
 void say(const std::string& line) {
-  // After the lines of a trace that goes to the same stream.
   if (beforeSaying) beforeSaying();
   std::string text = line + "\n";
   writeAll(2, text.data(), text.size(), true);

@@ -48,37 +48,6 @@ std::string keysUsage() {
   return out + line + "\n";
 }
 
-}  // namespace
-
-std::vector<int> parseKeys(const std::string& script) {
-  static const std::map<std::string, int> named = [] {
-    std::map<std::string, int> m;
-    for (const NamedKey& k : kNamedKeys) m[k.name] = k.code;
-    for (int n = 1; n <= 12; ++n) m["F" + std::to_string(n)] = kGoOn;
-    return m;
-  }();
-  std::vector<int> keys;
-  size_t i = 0;
-  while (i < script.size()) {
-    if (script[i] == ' ' || script[i] == '\t' || script[i] == '\n') { ++i; continue; }
-    size_t j = i;
-    while (j < script.size() && script[j] != ' ' && script[j] != '\t' && script[j] != '\n') ++j;
-    std::string token = script.substr(i, j - i);
-    i = j;
-    if (token.size() == 1 && static_cast<unsigned char>(token[0]) > 0x20 &&
-        static_cast<unsigned char>(token[0]) < 0x7f) {
-      keys.push_back(token[0]);
-      continue;
-    }
-    auto it = named.find(token);
-    if (it == named.end()) throw std::invalid_argument("unknown key \"" + shown(token) + "\"");
-    keys.push_back(it->second);
-  }
-  return keys;
-}
-
-namespace {
-
 // Prints the usage on the standard output; false, said, when it could not
 // be written whole.
 bool printHelp(const std::string& program) {
@@ -149,6 +118,33 @@ std::optional<unsigned long long> number(const std::string& text, unsigned long 
 }
 
 }  // namespace
+
+std::vector<int> parseKeys(const std::string& script) {
+  static const std::map<std::string, int> named = [] {
+    std::map<std::string, int> m;
+    for (const NamedKey& k : kNamedKeys) m[k.name] = k.code;
+    for (int n = 1; n <= 12; ++n) m["F" + std::to_string(n)] = kGoOn;
+    return m;
+  }();
+  std::vector<int> keys;
+  size_t i = 0;
+  while (i < script.size()) {
+    if (script[i] == ' ' || script[i] == '\t' || script[i] == '\n') { ++i; continue; }
+    size_t j = i;
+    while (j < script.size() && script[j] != ' ' && script[j] != '\t' && script[j] != '\n') ++j;
+    std::string token = script.substr(i, j - i);
+    i = j;
+    if (token.size() == 1 && static_cast<unsigned char>(token[0]) > 0x20 &&
+        static_cast<unsigned char>(token[0]) < 0x7f) {
+      keys.push_back(token[0]);
+      continue;
+    }
+    auto it = named.find(token);
+    if (it == named.end()) throw std::invalid_argument("unknown key \"" + shown(token) + "\"");
+    keys.push_back(it->second);
+  }
+  return keys;
+}
 
 Options parseOptions(int argc, char** argv) {
   Options o;

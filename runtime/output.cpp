@@ -12,6 +12,32 @@
 
 namespace rt {
 
+namespace {
+
+// The name of the shot of the `n`th key taken: shot-0001.png ...
+// shot-9999.png, shot-10000.png ...
+std::string shotName(long n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "shot-%04ld.png", n);
+  return name;
+}
+
+bool isShotName(const std::string& name) {
+  size_t digits = name.size() > 9 ? name.size() - 9 : 0;
+  if (name.size() > 20 || digits < 4 || name.find_first_not_of("0123456789", 5) != 5 + digits) return false;
+  long n = std::stol(name.substr(5, digits));
+  return n > 0 && shotName(n) == name;
+}
+
+// Writes the page into an output opened before and puts it in place.
+bool writeInto(Output& out, const std::string& png) {
+  if (png.empty()) out.fail({"", "", "there was not enough memory to make the PNG"});
+  out.write(png.data(), png.size());
+  return out.commit();
+}
+
+}  // namespace
+
 std::string ShotsFolder::make(const std::string& path) {
   Refusal why;
   fd_ = openFolder(path, why);
@@ -40,22 +66,9 @@ std::string ShotsFolder::make(const std::string& path) {
   return "";
 }
 
-void ShotsFolder::unmake() { takeBackFolders(); }
-
 bool ShotsFolder::linked(const std::string& name) const {
   return std::any_of(links_.begin(), links_.end(), [&](const auto& l) { return l.first == name; });
 }
-
-namespace {
-
-// Writes the page into an output opened before and puts it in place.
-bool writeInto(Output& out, const std::string& png) {
-  if (png.empty()) out.fail({"", "", "there was not enough memory to make the PNG"});
-  out.write(png.data(), png.size());
-  return out.commit();
-}
-
-}  // namespace
 
 bool writePage(const std::string& path, const std::string& png) {
   Output out;
@@ -80,7 +93,6 @@ void Outputs::open() {
     bool binary;
   };
   Given given[] = {{"--png", pngName_, png_, true}, {"--trace", traceName_, trace_, false}};
-  std::vector<Given*> files;
   auto refused = [](const Given& g) {
     refuse(std::string(g.option) + ": cannot write " + shown(g.path) + ": " + g.out->error());
   };
@@ -88,31 +100,25 @@ void Outputs::open() {
     if (g.path.empty()) continue;
     g.out = std::make_unique<Output>();
     if (!g.out->check(g.path, g.binary)) refused(g);
-    if (!shots_) {
-      files.push_back(&g);
-      continue;
-    }
+    if (!shots_) continue;
     if (g.out->folderIdentity() == shots_->identity() && isShotName(g.out->name()))
       refuse(std::string(g.option) + " " + shown(g.path) + " is one of the shots of --shots " + shown(shotsName_));
     for (const auto& [name, identity] : shots_->links())
       if (!identity.empty() && identity == g.out->identity())
         refuse(std::string(g.option) + " and the shot " + shown(shotsName_ + "/" + name) + " name the same file");
-    files.push_back(&g);
   }
-  if (files.size() == 2 && !png_->identity().empty() && png_->identity() == trace_->identity())
+  if (png_ && trace_ && !png_->identity().empty() && png_->identity() == trace_->identity())
     refuse("--png and --trace name the same file");
   for (bool fifos : {false, true})
-    for (Given* g : files)
-      if (g->out->waitsForReader() == fifos && !g->out->open()) refused(*g);
+    for (Given& g : given)
+      if (g.out && g.out->waitsForReader() == fifos && !g.out->open()) refused(g);
 }
 
 void Outputs::takeBack() {
   png_.reset();
   trace_.reset();
-  if (shots_) shots_->unmake();
+  if (shots_) takeBackFolders();
 }
-
-void Outputs::begin() { beginRun(); }
 
 void Outputs::trace(const std::string& line) {
   // The line and its end in one write, so that what is flushed ends on a
@@ -159,19 +165,6 @@ void Outputs::endOnDisplayLost(const std::string& what, const Page& page) {
                                          : "; no output could be written";
   say(what + held);
   endNow(written ? kDisplayLost : kOutputFailed);
-}
-
-std::string shotName(long n) {
-  char name[32];
-  std::snprintf(name, sizeof name, "shot-%04ld.png", n);
-  return name;
-}
-
-bool isShotName(const std::string& name) {
-  size_t digits = name.size() > 9 ? name.size() - 9 : 0;
-  if (name.size() > 20 || digits < 4 || name.find_first_not_of("0123456789", 5) != 5 + digits) return false;
-  long n = std::stol(name.substr(5, digits));
-  return n > 0 && shotName(n) == name;
 }
 
 }  // namespace rt

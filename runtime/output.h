@@ -20,8 +20,6 @@ class ShotsFolder {
   // Makes `path` and the folders missing on its way, and checks each
   // entry under a shot's name as an output; "" or why not.
   std::string make(const std::string& path);
-  // The run did not begin: removes the folders make() made.
-  void unmake();
   int fd() const { return fd_.get(); }
   const std::string& identity() const { return identity_; }
   // The shots' names that were links of the user's when the run started,
@@ -53,7 +51,6 @@ class Outputs {
   // The run did not begin: takes back the folders open() made. Else,
   // once it begins, they stay.
   void takeBack();
-  void begin();
   bool tracing() const { return trace_ != nullptr; }
   void trace(const std::string& line);
   // A key was taken: the page as the next shot.
@@ -79,10 +76,5 @@ class Outputs {
 // Writes the page to `path`, a file checked and opened as an output is;
 // false when it could not.
 bool writePage(const std::string& path, const std::string& png);
-
-// The name of the shot of the `n`th key taken: shot-0001.png ...
-// shot-9999.png, shot-10000.png ...
-std::string shotName(long n);
-bool isShotName(const std::string& name);
 
 }  // namespace rt

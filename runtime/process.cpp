@@ -173,10 +173,4 @@ std::string failure() {
   return std::strerror(errno);
 }
 
-void needDescriptor() {
-  int fd = fcntl(0, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) failure();
-  else ::close(fd);
-}
-
 }  // namespace rt

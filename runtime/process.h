@@ -42,9 +42,6 @@ void takeBackFolders();
 // out of file descriptors throws CannotStart: its command line is not at
 // fault.
 std::string failure();
-// Before the run begins: throws CannotStart when no file descriptor is
-// left.
-void needDescriptor();
 
 // Called, where set, before a message is said: writes what the outputs
 // written in place hold, so that the message comes after their lines.

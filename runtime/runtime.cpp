@@ -11,6 +11,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/fonts.h"
 #include "runtime/output.h"
+#include "runtime/process.h"
 
 namespace rt {
 
@@ -71,9 +72,7 @@ int paletteIndexOf(uint32_t pixel) {
 }  // namespace
 
 // A run starts in these steps, in this order:
-//   1. the outputs are checked and opened: the shots' folder first, which
-//      the other outputs may go into, and a FIFO last, so that what can
-//      be refused is refused before the run waits for the FIFO's reader;
+//   1. the outputs are checked and opened, in the order Outputs::open() says;
 //   2. the window opens, so that without a display the run ends before
 //      the fonts load;
 //   3. the fonts and the page are made.
@@ -97,7 +96,7 @@ Runtime::Runtime(const Options& options)
     outputs_->takeBack();
     throw;
   }
-  outputs_->begin();
+  beginRun();
   if (!options.headless)
     onDisplayLost([this](const std::string& what) { outputs_->endOnDisplayLost(what, [this] { return png(); }); });
   seed_ = options.seed;

@@ -113,8 +113,7 @@ class Runtime {
   void recordTrace(bool on) { recordTrace_ = on; }
   const std::vector<std::string>& trace() const { return traceLines_; }
   void clearTrace() { traceLines_.clear(); }
-  // Ends the outputs of a run: writes --png, completes --trace and reports
-  // shots that failed, each failure as one line on stderr. False when any
+  // Ends the outputs of a run, as Outputs::finish() says: false when any
   // output could not be written.
   bool finish();
   // The part of the page that drawing touched since the last present.
@@ -139,8 +138,7 @@ class Runtime {
   // Trace lines are built only while a trace is written or recorded.
   bool tracing() const;
   void emit(const std::string& json);
-  // The page as PNG bytes; empty when there was not enough memory to make
-  // them.
+  // The page as PNG bytes, as a Page (output.h) gives them.
   std::string png() const;
   // Makes the page surface of w x h device pixels, blank; throws
   // CannotStart when there is no memory for it.

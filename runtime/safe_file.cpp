@@ -71,6 +71,13 @@ std::string descriptorName(int fd) {
   return fd < 3 ? kNames[fd] : "descriptor " + std::to_string(fd);
 }
 
+// The descriptor a name in a list of descriptors (N in /dev/fd/N) gives,
+// or -1.
+int descriptorNumber(const std::string& name) {
+  bool number = !name.empty() && name.size() < 10 && name.find_first_not_of("0123456789") == std::string::npos;
+  return number ? std::stoi(name) : -1;
+}
+
 // The caller's descriptor that `path` names as it is mostly spelled
 // (/dev/stdout, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N),
 // known so without /proc; or -1.
@@ -78,11 +85,8 @@ int descriptorNamed(const std::string& path) {
   static const char* const kStandard[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
   for (int fd = 0; fd < 3; ++fd)
     if (path == kStandard[fd]) return fd;
-  for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
-    std::string n = path.substr(std::min(path.size(), prefix.size()));
-    if (path.rfind(prefix, 0) == 0 && !n.empty() && n.size() < 10 && n.find_first_not_of("0123456789") == std::string::npos)
-      return std::stoi(n);
-  }
+  for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"})
+    if (path.rfind(prefix, 0) == 0) return descriptorNumber(path.substr(prefix.size()));
   return -1;
 }
 
@@ -170,9 +174,8 @@ Refusal walk(int at, std::string rest, Place& p, bool make, bool followLast = tr
     rest.erase(0, std::min(rest.find_first_not_of('/', end), rest.size()));
     bool last = rest.empty();
     if (name == ".") continue;
-    if (last && !make && name.size() < 10 && name.find_first_not_of("0123456789") == std::string::npos &&
-        ownDescriptors(from())) {
-      p.descriptor = std::stoi(name);
+    if (last && !make && descriptorNumber(name) >= 0 && ownDescriptors(from())) {
+      p.descriptor = descriptorNumber(name);
       return {};
     }
     Descriptor here(openat(from(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -269,7 +272,6 @@ bool Output::check(const std::string& path, bool binary, bool shot, int at, bool
     if ((flags & O_ACCMODE) == O_RDONLY) return fail(is(name, "not open for writing"));
     if (S_ISDIR(p_.found.st_mode)) return fail(is("", "a folder"));
     if (binary && isatty(fd)) return fail(aTerminal(name));
-    stream_ = fd;
     exists_ = inPlace_ = true;
     identity_ = identityOf(p_.found);
     return true;
@@ -351,10 +353,11 @@ bool Output::open() {
   if (inPlace_) {
     bool replaced = false;
     // A FIFO waits here for its reader, as with any program.
-    fd_ = stream_ >= 0 ? Descriptor(fcntl(stream_, F_DUPFD_CLOEXEC, 3)) : reopen(O_WRONLY | (shot_ ? O_NONBLOCK : 0), replaced);
+    fd_ = p_.descriptor >= 0 ? Descriptor(fcntl(p_.descriptor, F_DUPFD_CLOEXEC, 3))
+                             : reopen(O_WRONLY | (shot_ ? O_NONBLOCK : 0), replaced);
     if (replaced) return fail(changed("start"));
     if (!fd_) return failWithErrno();
-    if (stream_ < 0 && binary_ && isatty(fd_.get())) return fail(aTerminal(""));
+    if (p_.descriptor < 0 && binary_ && isatty(fd_.get())) return fail(aTerminal(""));
     streams.push_back(this);
     beforeSaying = flushStreams;
     return true;
@@ -479,7 +482,6 @@ void Output::discard() {
   forget(std::exchange(place_, -1));
   p_.folder.reset();
   p_.there.reset();
-  stream_ = -1;
 }
 
 }  // namespace rt

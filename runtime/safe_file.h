@@ -127,7 +127,6 @@ class Output {
   Place p_;                  // where the path led
   std::string path_;         // the file as the walk reached it
   std::string folderShown_;  // the folder as the path names it
-  int stream_ = -1;          // in place: the caller's descriptor
   bool exists_ = false;      // a file or special file is there
   bool binary_ = false, shot_ = false;
   Descriptor fd_;            // what is written
