@@ -66,8 +66,9 @@ std::string ShotsFolder::make(const std::string& path) {
   return "";
 }
 
-bool ShotsFolder::linked(const std::string& name) const {
-  return std::any_of(links_.begin(), links_.end(), [&](const auto& l) { return l.first == name; });
+const std::string* ShotsFolder::linkedTo(const std::string& name) const {
+  auto link = std::find_if(links_.begin(), links_.end(), [&](const auto& l) { return l.first == name; });
+  return link == links_.end() ? nullptr : &link->second;
 }
 
 bool writePage(const std::string& path, const std::string& png) {
@@ -131,8 +132,13 @@ void Outputs::shot(const Page& page) {
   if (!shots_) return;
   std::string name = shotName(++shotCount_);
   Output shot;
-  if (!(shot.check(name, true, true, shots_->fd(), shots_->linked(name)) && shot.open() && writeInto(shot, page())) &&
-      shotFailures_++ == 0)
+  const std::string* ledTo = shots_->linkedTo(name);
+  // A link put under the name since the start, in place of the user's, is
+  // not followed even when it is the user's too.
+  bool written = shot.check(name, true, true, shots_->fd(), ledTo) &&
+                 (!ledTo || shot.identity() == *ledTo || shot.fail({"", "", "its link leads elsewhere than at the start"})) &&
+                 shot.open() && writeInto(shot, page());
+  if (!written && shotFailures_++ == 0)
     shotError_ = name + ": " + shot.error();
 }
 

@@ -23,9 +23,12 @@ class ShotsFolder {
   int fd() const { return fd_.get(); }
   const std::string& identity() const { return identity_; }
   // The shots' names that were links of the user's when the run started,
-  // with the identity of what each leads to: a shot follows no other link.
+  // with the identity of what each leads to: a shot follows no other link,
+  // nor one of these to another file.
   const std::vector<std::pair<std::string, std::string>>& links() const { return links_; }
-  bool linked(const std::string& name) const;
+  // What the shot's name led to when the run started, or nullptr where it
+  // was no link of the user's.
+  const std::string* linkedTo(const std::string& name) const;
 
  private:
   Descriptor fd_;

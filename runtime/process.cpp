@@ -147,7 +147,6 @@ int listToTakeBack(int folder, const std::string& name, bool isFolder) {
     l.folder = folder;
     return i;
   }
-  errno = ENAMETOOLONG;
   return -1;
 }
 

@@ -31,7 +31,7 @@ bool writeAll(int fd, const char* data, size_t size, bool lines);
 
 // Lists `name` in the folder `folder` for a signal or endNow() to remove
 // (as a folder where `isFolder`, and then the list holds `folder` and
-// closes it). Its place in the list, or -1 with errno set when full.
+// closes it). Its place in the list, or -1 when the list is full.
 int listToTakeBack(int folder, const std::string& name, bool isFolder);
 // The name at `place` is gone or stays: the list forgets it.
 void forget(int place);

@@ -32,6 +32,9 @@ void Descriptor::reset(int fd) {
 namespace {
 
 Refusal because(std::string reason) { return {"", "", std::move(reason)}; }
+
+// Why a name is not made when what a signal takes back cannot be listed.
+const char kListFull[] = "the run makes too many files and folders at once to take them back on a signal";
 Refusal is(std::string subject, std::string what) { return {std::move(subject), std::move(what), ""}; }
 
 // A short name of its own, hidden, that no one can guess ahead.
@@ -131,13 +134,15 @@ Refusal makeFolder(int at, const std::string& name, const std::string& path, Des
   sigset_t all, was;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &was);
-  int place = mkdirat(at, name.c_str(), 0777) == 0 ? listToTakeBack(parent.get(), name, true) : -1;
+  bool madeIt = mkdirat(at, name.c_str(), 0777) == 0;
   int error = errno;
+  int place = madeIt ? listToTakeBack(parent.get(), name, true) : -1;
   // Made, but the list is full: not left behind.
-  if (place < 0 && error == ENAMETOOLONG) unlinkat(at, name.c_str(), AT_REMOVEDIR);
+  if (madeIt && place < 0) unlinkat(at, name.c_str(), AT_REMOVEDIR);
   sigprocmask(SIG_SETMASK, &was, nullptr);
   errno = error;
-  if (place < 0) return because("cannot make " + shown(path) + ": " + failure());
+  if (!madeIt) return because("cannot make " + shown(path) + ": " + failure());
+  if (place < 0) return because("cannot make " + shown(path) + ": " + kListFull);
   parent.release();
   made.reset(openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
@@ -320,7 +325,12 @@ Refusal Output::whyNot(const struct stat& folder) {
       (attributes & (FS_APPEND_FL | FS_IMMUTABLE_FL)))
     return is(shown(path_), (attributes & FS_IMMUTABLE_FL ? "immutable" : "append-only") +
                                 std::string(", which no one may replace"));
-  if (faccessat(p_.folder.get(), p_.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+  // Asked of the file found, not of its name again (by name only on a
+  // kernel that cannot ask it of a descriptor).
+  int access = faccessat(p_.there.get(), "", W_OK, AT_EACCESS | AT_EMPTY_PATH);
+  if (access != 0 && (errno == EINVAL || errno == ENOSYS))
+    access = faccessat(p_.folder.get(), p_.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW);
+  if (access != 0)
     return errno == EACCES || errno == EPERM ? because("no permission to write " + shown(path_)) : cannotMakeIn(folderShown_);
   // Replaced, it would become the user's; root keeps its owner.
   if (!mine && geteuid() != 0)
@@ -370,7 +380,7 @@ bool Output::open() {
   for (int attempt = 0; !fd_ && attempt < 16; ++attempt) {
     if (attempt > 0 && errno != EEXIST) break;
     std::string name = temporaryName();
-    place_ = listToTakeBack(p_.folder.get(), name, false);
+    if ((place_ = listToTakeBack(p_.folder.get(), name, false)) < 0) return fail(because(kListFull));
     fd_.reset(openat(p_.folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (fd_) temp_ = name;
     else forget(std::exchange(place_, -1));
@@ -432,7 +442,7 @@ bool Output::publish() {
   // Named first, then renamed over the target.
   for (int attempt = 0; temp_.empty() && attempt < 16; ++attempt) {
     std::string name = temporaryName();
-    place_ = listToTakeBack(p_.folder.get(), name, false);
+    if ((place_ = listToTakeBack(p_.folder.get(), name, false)) < 0) return fail(because(kListFull));
     std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
     if (linkat(AT_FDCWD, self.c_str(), p_.folder.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
         (errno == ENOENT && linkat(fd_.get(), "", p_.folder.get(), name.c_str(), AT_EMPTY_PATH) == 0)) {

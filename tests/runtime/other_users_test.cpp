@@ -297,6 +297,9 @@ TEST(OtherUsers, ALinkOrFifoThatComesUnderAShotsNameDuringTheRunFailsThatShot) {
     const char* who;
     std::string make;  // {t} the lab, {shot} the shot's path
     std::string why;
+    // The shot's name is a link of the user's to a new file of theirs
+    // when the run starts, and the case's link is put in its place.
+    bool linkedAtStart = false;
   };
   const Case cases[] = {
       {"another user's link, to the user's private file", "ln -s {t}/a/private {shot} && chown -h 2002:2002 {shot}",
@@ -305,12 +308,20 @@ TEST(OtherUsers, ALinkOrFifoThatComesUnderAShotsNameDuringTheRunFailsThatShot) {
        "it is a link made during the run, which a shot does not follow"},
       {"another user's FIFO, 0666", "mkfifo -m 666 {shot} && chown 2002:2002 {shot}",
        "it is a FIFO, which the shots do not write"},
+      {"the user's own link at the start, swapped for the user's other link, to the user's private file",
+       "ln -sfn {t}/a/private {shot}.new && chown -h 2001:2001 {shot}.new && mv -T {shot}.new {shot}",
+       "its link leads elsewhere than at the start", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.who);
     Lab lab;
     fs::path shots = lab.f.dir / "sticky";
     std::string before = whatIs(lab.in("{t}/a/private"));
+    const std::string atStart = "shot-0050.png";
+    if (c.linkedAtStart) {
+      std::string link = lab.in("{t}/sticky/") + atStart;
+      ASSERT_EQ(std::system(lab.in("ln -s {t}/a/mine.png " + link + " && chown -h 2001:2001 " + link).c_str()), 0);
+    }
     std::vector<std::string> args = kAsUser;
     args.insert(args.end(), {std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--size", "640x360", "--keys",
                              longScript(100), "--shots", shots.string()});
@@ -322,6 +333,7 @@ TEST(OtherUsers, ALinkOrFifoThatComesUnderAShotsNameDuringTheRunFailsThatShot) {
     long next = std::distance(fs::directory_iterator(shots), fs::directory_iterator()) + 2;
     char name[32];
     std::snprintf(name, sizeof name, "shot-%04ld.png", next);
+    if (c.linkedAtStart) std::snprintf(name, sizeof name, "%s", atStart.c_str());
     std::string make = std::regex_replace(lab.in(c.make), std::regex("\\{shot\\}"), (shots / name).string());
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     int reader = fs::is_fifo(shots / name) ? open((shots / name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;

@@ -239,4 +239,23 @@ TEST(Endings, ARunThatCannotBeginTakesBackTheFoldersItMade) {
   }
 }
 
+// A --shots path of more missing folders than a signal could take back is
+// refused, said so, and the folders made are taken back.
+TEST(Endings, AShotsPathTooDeepToTakeBackIsRefusedWithNothingLeft) {
+  Folder f("deep");
+  std::string path = f.dir.string();
+  for (int depth = 1; depth <= 70; ++depth) path += "/d";
+  Outcome o = run({{std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1", "--shots", path},
+                   {kNoLeaks}, f.dir.string() + ".err"});
+  EXPECT_EQ(o.ending, 2);
+  // The paths are shown shortened, as long ones are.
+  ASSERT_EQ(o.says.size(), 1u);
+  EXPECT_TRUE(o.says[0].starts_with("--shots: cannot write into ")) << o.says[0];
+  EXPECT_TRUE(o.says[0].ends_with(": the run makes too many files and folders at once to take them back on a signal "
+                                  "(see --help)"))
+      << o.says[0];
+  EXPECT_FALSE(fs::exists(f.dir / "d"));
+}
+
+
 }  // namespace
