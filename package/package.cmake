@@ -4,6 +4,7 @@
 # and each file 0644 or 0755 whatever the umask. Installing puts the
 # manual page and the doc folder that Debian asks for there too. Its
 # version is the sources' (package/version.cmake), asked as it is made.
+
 # The manual page, made from the first program's --help, and the doc
 # folder: written and compressed as they are installed.
 list(GET LESSON_PROGRAMS 0 manual_page)
