@@ -26,9 +26,9 @@ endif()
 string(REPLACE "\\" "\\\\" exec "${exec}")
 string(REPLACE "%" "%%" exec "${exec}")
 
-# One folder for each prefix, so that installs to two prefixes at once
-# write no file of each other's.
-string(MD5 key "${CMAKE_INSTALL_PREFIX}")
+# One folder for each install (its prefix and DESTDIR), so that installs
+# at once write no file of each other's.
+string(MD5 key "$ENV{DESTDIR}|${CMAKE_INSTALL_PREFIX}")
 set(EXEC "${exec}")
 configure_file("${entry_source}" "${work_dir}/${key}/${program}.desktop" @ONLY)
 if(IS_ABSOLUTE "${data_dir}")

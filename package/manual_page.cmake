@@ -43,9 +43,21 @@ string(REGEX REPLACE "${open}([a-z]+)${close}" "[\\\\fI\\1\\\\fR]" arguments "${
 set(options "")
 set(statuses "")
 set(notes "")
+# The help's paragraphs are filled to its longest line: a sentence that
+# ends a line with room left for the next line's first word ends its
+# paragraph, as where the help says what signals do after what outputs do.
+set(width 0)
+foreach(line IN LISTS lines)
+  string(LENGTH "${line}" length)
+  if(length GREATER width)
+    set(width ${length})
+  endif()
+endforeach()
+set(last_note "")
 set(section options)
 foreach(line IN LISTS lines)
   if(line STREQUAL "")
+    set(last_note "")
     if(section STREQUAL "statuses")
       set(section notes)
     endif()
@@ -76,7 +88,16 @@ foreach(line IN LISTS lines)
     if(NOT section STREQUAL "notes")
       set(section notes)
       string(APPEND notes ".PP\n")
+    elseif(last_note MATCHES "\\.$")
+      string(LENGTH "${last_note}" length)
+      string(REGEX MATCH "^[^ ]*" word "${line}")
+      string(LENGTH "${word}" room)
+      math(EXPR room "${length} + 1 + ${room}")
+      if(room LESS_EQUAL width)
+        string(APPEND notes ".PP\n")
+      endif()
     endif()
+    set(last_note "${line}")
     roff(text "${line}")
     string(APPEND notes "${text}\n")
   endif()
@@ -109,6 +130,24 @@ on a grid with the explanations beside it, one step a key press, in a
 maximised window meant for a projector. The screens are in Japanese.
 ${each}.PP
 ${summary}
+.SH \"IN CLASS\"
+Started from the desktop's menu or by its name, a program opens a
+maximised window, meant for a projector. The page fills the screen the
+window opens on: the lessons' layout, 1342x720 in their own coordinates,
+is drawn at the scale that shows it whole (0.76 times on a 1024x768
+projector, 1.43 times on a 1920x1080 screen), and drawn again at once at
+the new size when the window changes size.
+.PP
+Type a menu item's number and press Enter to choose it; Backspace or
+Delete clears the number typed so far. At a pause, any key goes on: a
+character, Space, Enter, Page Down or Page Up (what a presenter's remote
+sends), Tab, Home, End, Insert, Esc, the arrows, the function keys, and
+the keypad's other keys with NumLock off. A modifier alone (Shift, Ctrl,
+Alt, the Windows key, Caps Lock) does not. Where a screen's hint says
+so, the arrow keys turn or slide its figure.
+.PP
+The last item of a menu leaves that menu; the main menu's last item ends
+the program, as closing the window does.
 .SH OPTIONS
 ${options}.SH \"EXIT STATUS\"
 ${statuses}.SH NOTES

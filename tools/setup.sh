@@ -1,11 +1,27 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need on a Debian machine,
-# when missing. Says what it does on standard error, as it goes.
+# Installs what a task needs on a Debian machine, when missing, and says
+# what it does on standard error, as it goes:
+#   tools/setup.sh run       building and running the programs: the
+#                            compiler, CMake, the libraries' development
+#                            packages and the fonts of the screens
+#   tools/setup.sh package   that, and what making the Debian package needs
+#   tools/setup.sh test      that, and what the tests and the benchmark need,
+#                            the checks of the package included
 set -euo pipefail
 
-packages=(cmake g++ pkg-config libcairo2-dev libsdl2-dev libfontconfig-dev libfreetype-dev
-          libgtest-dev libxtst-dev xvfb xauth fonts-morisawa-bizud-gothic fonts-liberation2 fonts-dejavu-core
-          desktop-file-utils dpkg-dev lintian appstream acl)
+run=(cmake g++ pkg-config libcairo2-dev libsdl2-dev libfontconfig-dev libfreetype-dev
+     fonts-morisawa-bizud-gothic fonts-liberation2 fonts-dejavu-core)
+# dpkg-shlibdeps (dpkg-dev) finds the libraries the programs link, among
+# the files that `file` tells are programs.
+package=(dpkg-dev file)
+test=(libgtest-dev libxtst-dev xvfb xauth desktop-file-utils lintian appstream acl)
+
+case "${1:-}" in
+  run) packages=("${run[@]}") ;;
+  package) packages=("${run[@]}" "${package[@]}") ;;
+  test) packages=("${run[@]}" "${package[@]}" "${test[@]}") ;;
+  *) echo "usage: tools/setup.sh run|package|test" >&2; exit 2 ;;
+esac
 
 # One look-up for all of them: those the package database holds as installed.
 declare -A installed=()

@@ -3,7 +3,8 @@
 // without installing it: its control fields, its files and their dates,
 // the programs run from an extraction of it and how they were built, the
 // manual page, the software centres' metainfo, what lintian says of it,
-// and that apt resolves its dependencies.
+// and that apt resolves its dependencies; the same bytes whatever the
+// umask; and the version each commit of the sources gives.
 #include <gtest/gtest.h>
 #include <time.h>
 
@@ -16,30 +17,17 @@
 #include <vector>
 
 #include "runtime/basic.h"
-#include "tests/harness.h"
+#include "tests/install/tools.h"
 
 namespace {
 
-using namespace run_harness;
+using namespace install_tests;
 
 const std::vector<std::string> kPrograms = {"kelvaro", "sindrel", "orbanet", "dravolin"};
 const std::string kPackage = LESSON_PACKAGE;
 const fs::path kSources = LESSON_SOURCE_DIR;
 // The software centres' components are named PREFIX.PROGRAM.
 const std::string kComponents = "invalid.geometry_lessons.";
-
-// How a tool ended and what it printed, each stream on its own.
-struct Said {
-  int ending;
-  std::string out, err;
-};
-
-Said tool(const Folder& f, std::vector<std::string> args) {
-  Spawn s(std::move(args), {kNoLeaks}, f.dir / "tool.err");
-  s.out = f.dir / "tool.out";
-  int e = ending(start(s));
-  return {e, slurp(s.out), slurp(s.err)};
-}
 
 std::string field(const Folder& f, const fs::path& deb, const std::string& name) {
   Said said = tool(f, {"/usr/bin/dpkg-deb", "--field", deb.string(), name});
@@ -100,6 +88,12 @@ void expectNoBuildPath(const fs::path& program) {
     EXPECT_EQ(binary.find(dir.string()), std::string::npos) << program << " holds " << dir;
 }
 
+// A text as a regular expression that matches it alone.
+std::string escaped(const std::string& text) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(text, special, R"(\$&)");
+}
+
 std::string toUpper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -132,13 +126,14 @@ TEST(Package, IsWholeCleanAndResolvesWithoutBeingInstalled) {
   Said arch = tool(f, {"/usr/bin/dpkg", "--print-architecture"});
   ASSERT_EQ(arch.ending, 0);
   std::string architecture = arch.out.substr(0, arch.out.find('\n'));
-  fs::path deb = f.dir / "made" / (kPackage + "_" + LESSON_VERSION + "_" + architecture + ".deb");
+  const std::string version = versionOf(f, kSources);
+  fs::path deb = f.dir / "made" / (kPackage + "_" + version + "_" + architecture + ".deb");
   ASSERT_TRUE(fs::is_regular_file(deb)) << made.out;
 
   {
     SCOPED_TRACE("dpkg-deb --info");
     EXPECT_EQ(field(f, deb, "Package"), kPackage);
-    EXPECT_EQ(field(f, deb, "Version"), LESSON_VERSION);
+    EXPECT_EQ(field(f, deb, "Version"), version);
     EXPECT_EQ(field(f, deb, "Architecture"), architecture);
     EXPECT_EQ(field(f, deb, "Section"), "education");
     std::string depends = field(f, deb, "Depends");
@@ -233,9 +228,15 @@ TEST(Package, IsWholeCleanAndResolvesWithoutBeingInstalled) {
         EXPECT_EQ(fs::read_symlink(root / "usr/share/man/man1" / (p + ".1.gz")), kPrograms[0] + ".1.gz");
       }
     }
-    // Dated as the release, in the page's footer.
-    EXPECT_TRUE(page.out.starts_with(".TH " + toUpper(kPrograms[0]) + " 1 \"" + released(f, "%Y-%m-%d") + "\" "))
+    // Dated as the release and named with the version, in the page's
+    // footer; the metainfo's release is the version too.
+    EXPECT_TRUE(page.out.starts_with(".TH " + toUpper(kPrograms[0]) + " 1 \"" + released(f, "%Y-%m-%d") + "\" \"" +
+                                     kPackage + " " + version + "\" "))
         << page.out.substr(0, page.out.find('\n'));
+    for (const std::string& p : kPrograms) {
+      std::string metainfo = slurp(root / "usr/share/metainfo" / (kComponents + p + ".metainfo.xml"));
+      EXPECT_NE(metainfo.find("<release version=\"" + version + "\" "), std::string::npos) << metainfo;
+    }
     // Software centres list each program from its metainfo, which names
     // its desktop entry: as they read them, from the installed tree.
     Said centres = tool(f, {"/usr/bin/appstreamcli", "validate-tree", "--no-net", root.string()});
@@ -248,10 +249,11 @@ TEST(Package, IsWholeCleanAndResolvesWithoutBeingInstalled) {
 
   {
     SCOPED_TRACE("lintian");
-    Said checked = tool(f, {"/usr/bin/lintian", "--info", "--display-info", deb.string()});
-    for (const std::string& line : linesOf(checked.out))
-      EXPECT_FALSE(line.starts_with("E:") || line.starts_with("W:") || line.find(" hardening-") != std::string::npos)
-          << line;
+    // No tag at all, the informational and pedantic ones included (each
+    // tag's line starts with its kind: E, W, I, P, X, O, C; N: lines explain).
+    Said checked = tool(f, {"/usr/bin/lintian", "--info", "--display-info", "--pedantic", deb.string()});
+    static const std::regex tag(R"(^[A-MO-Z]: )");
+    for (const std::string& line : linesOf(checked.out)) EXPECT_FALSE(std::regex_search(line, tag)) << line;
     EXPECT_EQ(checked.ending, 0) << checked.out << checked.err;
   }
 
@@ -260,11 +262,91 @@ TEST(Package, IsWholeCleanAndResolvesWithoutBeingInstalled) {
     Said resolved = tool(f, {"/usr/bin/apt-get", "install", "--simulate", deb.string()});
     EXPECT_EQ(resolved.ending, 0) << resolved.out << resolved.err;
     // Either it would be installed, or it is already, at this version.
-    std::regex installs("(^|\n)Inst " + kPackage + R"(( \[[^\]]*\])? \()" + LESSON_VERSION + " ");
+    std::regex installs("(^|\n)Inst " + kPackage + R"(( \[[^\]]*\])? \()" + escaped(version) + " ");
     EXPECT_TRUE(std::regex_search(resolved.out, installs) ||
-                resolved.out.find(kPackage + " is already the newest version (" LESSON_VERSION ")") !=
-                    std::string::npos)
+                resolved.out.find(kPackage + " is already the newest version (" + version + ")") != std::string::npos)
         << resolved.out;
+  }
+}
+
+TEST(Package, IsTheSameBytesWhateverTheUmask) {
+  if (LESSON_SANITIZED) GTEST_SKIP() << "the sanitizer build's programs are not for a package";
+  for (const char* t : {"/usr/bin/dpkg-shlibdeps", "/usr/bin/file"})
+    if (access(t, X_OK) != 0) GTEST_SKIP() << t << " is missing: tools/setup.sh package installs it";
+  Folder f("umask_test");
+  fs::path build = fs::path(LESSON_BIN_DIR).parent_path();
+  std::string first;
+  // 022 first: the other umasks' packages are held to its bytes, which the
+  // package test holds to dpkg's modes.
+  for (const char* mask : {"022", "077"}) {
+    SCOPED_TRACE(mask);
+    fs::path made = f.dir / mask;
+    Said said =
+        toolUnder(f, mask, {LESSON_CPACK, "--config", (build / "CPackConfig.cmake").string(), "-B", made.string()});
+    ASSERT_EQ(said.ending, 0) << said.out << said.err;
+    std::vector<fs::path> debs;
+    for (const auto& e : fs::directory_iterator(made))
+      if (e.path().extension() == ".deb") debs.push_back(e.path());
+    ASSERT_EQ(debs.size(), 1u) << said.out;
+    std::string bytes = slurp(debs[0]);
+    if (first.empty()) first = bytes;
+    else EXPECT_TRUE(bytes == first) << debs[0] << " differs from the package made under umask 022";
+  }
+}
+
+// The version each state of the sources gives: the changelog's release
+// in a tarball and at the commit of the changelog's entry; after it, one
+// for each commit, in the order of the commits' dates as dpkg compares
+// versions, between the release and the next, the same each time it is
+// asked.
+TEST(Package, EachCommitHasAVersionOfItsOwnInTheOrderOfItsDate) {
+  if (access("/usr/bin/git", X_OK) != 0) GTEST_SKIP() << "git is missing";
+  Folder f("version_test");
+  // Sources unpacked from a tarball, within a repository of another's.
+  fs::path outer = f.dir / "outer";
+  fs::path sources = outer / "sources";
+  fs::create_directories(sources / "package");
+  fs::copy_file(kSources / "package/changelog", sources / "package/changelog");
+  std::string release = versionOf(f, sources);
+  ASSERT_TRUE(std::regex_match(release, std::regex(R"([0-9]+(\.[0-9]+)*)"))) << release;
+  auto git = [&](const fs::path& dir, std::vector<std::string> args, const std::string& date = "") {
+    std::vector<std::string> all = {"/usr/bin/git", "-C", dir.string(), "-c", "user.name=Someone", "-c",
+                                    "user.email=someone@example.invalid"};
+    all.insert(all.end(), args.begin(), args.end());
+    Said said = tool(f, all, {"GIT_AUTHOR_DATE=" + date, "GIT_COMMITTER_DATE=" + date, "GIT_CONFIG_NOSYSTEM=1",
+                              "HOME=" + f.dir.string()});
+    EXPECT_EQ(said.ending, 0) << said.out << said.err;
+  };
+  git(outer, {"init", "-q"});
+  git(outer, {"add", "."});
+  git(outer, {"commit", "-q", "-m", "another's"}, "2027-01-04T09:00:00Z");
+  EXPECT_EQ(versionOf(f, sources), release) << "in another's repository";
+
+  git(sources, {"init", "-q"});
+  git(sources, {"add", "."});
+  git(sources, {"commit", "-q", "-m", "the release"}, "2027-01-05T09:00:00Z");
+  EXPECT_EQ(versionOf(f, sources), release) << "at the changelog's entry";
+
+  put(sources / "later", "1\n");
+  git(sources, {"add", "."});
+  git(sources, {"commit", "-q", "-m", "later"}, "2027-01-05T10:30:00+0900");
+  std::string earlier = versionOf(f, sources);
+  EXPECT_EQ(versionOf(f, sources), earlier) << "asked again";
+  EXPECT_TRUE(std::regex_match(earlier, std::regex(escaped(release) + R"(\+git20270105\.013000\.[0-9a-f]{7})")))
+      << earlier;
+  put(sources / "later", "2\n");
+  git(sources, {"add", "."});
+  git(sources, {"commit", "-q", "-m", "later still"}, "2027-01-05T01:30:01Z");
+  std::string later = versionOf(f, sources);
+
+  // The next release: the release's last number one more.
+  std::smatch last;
+  ASSERT_TRUE(std::regex_search(release, last, std::regex(R"([0-9]+$)")));
+  std::string next = last.prefix().str() + std::to_string(std::stoll(last.str()) + 1);
+  for (const auto& [lower, higher] : std::vector<std::pair<std::string, std::string>>{
+           {release, earlier}, {earlier, later}, {later, next}}) {
+    Said said = tool(f, {"/usr/bin/dpkg", "--compare-versions", lower, "lt", higher});
+    EXPECT_EQ(said.ending, 0) << lower << " does not come before " << higher << said.err;
   }
 }
 

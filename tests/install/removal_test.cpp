@@ -1,0 +1,179 @@
+// What `cmake --install` places under a prefix, and the removal that the
+// README gives for it (cmake -P PREFIX/share/geometry-lessons/remove.cmake):
+// in a scratch HOME and prefixes, installed for a user, the Debian package
+// built, installed into a second prefix and removed from the first, the
+// first prefix is as it was but for what the user changed or put there and
+// what dpkg counts as a package's, and the second is untouched.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+
+#include "tests/install/tools.h"
+
+namespace {
+
+using namespace install_tests;
+
+const fs::path kBuild = fs::path(LESSON_BIN_DIR).parent_path();
+const std::string kRecordDir = "share/" LESSON_PACKAGE;
+
+// Every path under `dir`, from it, as what it is: a folder and its mode, a
+// link and its text, a file, its mode and its bytes.
+std::map<std::string, std::string> tree(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  if (!fs::exists(dir)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    struct stat st;
+    if (lstat(e.path().c_str(), &st) != 0) continue;
+    std::string mode = std::to_string(st.st_mode & 07777);
+    std::string what = S_ISDIR(st.st_mode)   ? "folder " + mode
+                       : S_ISLNK(st.st_mode) ? "link " + fs::read_symlink(e.path()).string()
+                                             : "file " + mode + " " + slurp(e.path());
+    out[e.path().lexically_relative(dir).string()] = what;
+  }
+  return out;
+}
+
+// The names of two trees' paths that differ, each with how.
+std::string differences(const std::map<std::string, std::string>& expected,
+                        const std::map<std::string, std::string>& found) {
+  std::string out;
+  for (const auto& [path, what] : expected) {
+    auto f = found.find(path);
+    if (f == found.end()) out += "  missing: " + path + "\n";
+    else if (f->second != what) out += "  changed: " + path + "\n";
+  }
+  for (const auto& [path, what] : found)
+    if (!expected.count(path)) out += "  left or added: " + path + "\n";
+  return out;
+}
+
+// The tools the package build needs, or why the test cannot run.
+std::string missingTools() {
+  for (const char* t : {"/usr/bin/dpkg-shlibdeps", "/usr/bin/file", "/usr/bin/dpkg-query"})
+    if (access(t, X_OK) != 0) return std::string(t) + " is missing: tools/setup.sh package installs it";
+  return "";
+}
+
+Said install(const Folder& f, const fs::path& prefix, const std::string& mask, std::vector<std::string> env = {}) {
+  return toolUnder(f, mask, {LESSON_CMAKE, "--install", kBuild.string(), "--prefix", prefix.string()}, std::move(env));
+}
+
+Said removeFrom(const Folder& f, const fs::path& prefix, std::vector<std::string> env = {}) {
+  return tool(f, {LESSON_CMAKE, "-P", (prefix / kRecordDir / "remove.cmake").string()}, std::move(env));
+}
+
+// dpkg's database, as dpkg-query reads it from DPKG_ADMINDIR: the package
+// installed, holding `paths`.
+fs::path packageDatabase(const Folder& f, const std::vector<fs::path>& paths) {
+  fs::path db = f.dir / "dpkg";
+  fs::create_directories(db / "info");
+  fs::create_directories(db / "updates");
+  put(db / "status", "Package: " LESSON_PACKAGE
+                     "\nStatus: install ok installed\nVersion: 1.0.0\nArchitecture: all\n"
+                     "Maintainer: someone <someone@example.invalid>\nDescription: the package\n\n");
+  std::string list;
+  for (const fs::path& p : paths) list += p.string() + "\n";
+  put(db / "info" / (LESSON_PACKAGE ".list"), list);
+  put(db / "available", "");
+  return db;
+}
+
+TEST(Install, TheRemovalTakesBackThatInstallAloneWhateverRanSince) {
+  if (LESSON_SANITIZED) GTEST_SKIP() << "installing and removing are the build's scripts, the same in the plain build";
+  if (std::string why = missingTools(); !why.empty()) GTEST_SKIP() << why;
+  Folder f("removal_test");
+  // A HOME whose path a shell would have to quote, holding the user's own
+  // files, among them an entry in a folder the install puts its own in.
+  fs::path home = f.dir / "a $HOME";
+  fs::path local = home / ".local";
+  fs::create_directories(local / "share/applications");
+  put(home / "notes.txt", "the user's\n");
+  put(local / "share/applications/other.desktop", "[Desktop Entry]\n");
+  std::map<std::string, std::string> before = tree(home);
+  std::vector<std::string> env = {"HOME=" + home.string()};
+
+  // Installed for the user under a umask that would keep everyone out.
+  Said first = install(f, local, "077", env);
+  ASSERT_EQ(first.ending, 0) << first.out << first.err;
+  fs::path record = local / kRecordDir / "installed";
+  std::string recorded = slurp(record);
+  ASSERT_NE(recorded, "");
+  EXPECT_TRUE(fs::is_regular_file(local / "bin/kelvaro"));
+
+  // The package built, the way the README builds it.
+  Said made = tool(f, {LESSON_CPACK, "--config", (kBuild / "CPackConfig.cmake").string(), "-B", (f.dir / "made").string()},
+                   env);
+  ASSERT_EQ(made.ending, 0) << made.out << made.err;
+  // Installed into a second prefix, a system's, under that umask too:
+  // every folder and file readable by all, the programs runnable by all.
+  fs::path second = f.dir / "usr local";
+  Said other = install(f, second, "077", env);
+  ASSERT_EQ(other.ending, 0) << other.out << other.err;
+  std::map<std::string, std::string> secondTree = tree(second);
+  for (const auto& [path, what] : secondTree) {
+    if (what.starts_with("link ")) continue;
+    std::string mode = what.substr(0, what.find(' ', what.find(' ') + 1));
+    std::string expected = what.starts_with("folder ")            ? "folder 493"  // 0755
+                           : path.starts_with("bin/")            ? "file 493"
+                                                                 : "file 420";  // 0644
+    EXPECT_EQ(mode, expected) << path;
+  }
+  EXPECT_EQ(slurp(record), recorded) << "the record changed after the first install";
+
+  // What happens to the first install meanwhile: the user changes one
+  // entry and puts a program of theirs beside the installed ones, and a
+  // manual page comes to be a package's (as where the install went to /usr
+  // and the package came after it).
+  fs::path changed = local / "share/applications/dravolin.desktop";
+  put(changed, slurp(changed) + "NoDisplay=true\n");
+  put(local / "bin/mine", "#!/bin/sh\n");
+  fs::path packaged = local / "share/man/man1/kelvaro.1.gz";
+  fs::path db = packageDatabase(f, {packaged});
+  std::map<std::string, std::string> kept = tree(home);
+
+  Said removed = removeFrom(f, local, {"HOME=" + home.string(), "DPKG_ADMINDIR=" + db.string()});
+  ASSERT_EQ(removed.ending, 0) << removed.out << removed.err;
+  EXPECT_NE(removed.out.find("Kept, a package's: " + packaged.string()), std::string::npos) << removed.out;
+  EXPECT_NE(removed.out.find("Kept, changed since it was installed: " + changed.string()), std::string::npos)
+      << removed.out;
+
+  // As before, but for what was kept and the folders that hold it.
+  std::map<std::string, std::string> expected = before;
+  for (const char* p : {".local/bin", ".local/bin/mine", ".local/share/applications/dravolin.desktop",
+                               ".local/share/man", ".local/share/man/man1", ".local/share/man/man1/kelvaro.1.gz"})
+    expected[p] = kept[p];
+  EXPECT_EQ(tree(home), expected) << differences(expected, tree(home)) << removed.out;
+  EXPECT_EQ(tree(second), secondTree) << differences(secondTree, tree(second));
+
+  // The second install's own removal leaves nothing of it.
+  Said again = removeFrom(f, second, env);
+  ASSERT_EQ(again.ending, 0) << again.out << again.err;
+  EXPECT_FALSE(fs::exists(second)) << differences({}, tree(second));
+}
+
+TEST(Install, AnInstallOverAnEarlierOneIsTakenBackWithIt) {
+  if (LESSON_SANITIZED) GTEST_SKIP() << "installing and removing are the build's scripts, the same in the plain build";
+  Folder f("reinstall_test");
+  fs::path prefix = f.dir / "prefix";
+  fs::create_directories(prefix);
+  ASSERT_EQ(install(f, prefix, "022").ending, 0);
+  // A file that an earlier version placed and this one does not: as the
+  // record of that version listed it.
+  fs::path old = prefix / "bin/an-earlier-program";
+  put(old, "#!/bin/sh\n");
+  Said hash = tool(f, {"/usr/bin/sha256sum", old.string()});
+  ASSERT_EQ(hash.ending, 0);
+  fs::path record = prefix / kRecordDir / "installed";
+  put(record, slurp(record) + "file " + hash.out.substr(0, 64) + " " + old.string() + "\n");
+
+  Said twice = install(f, prefix, "022");
+  ASSERT_EQ(twice.ending, 0) << twice.out << twice.err;
+  Said removed = removeFrom(f, prefix);
+  ASSERT_EQ(removed.ending, 0) << removed.out << removed.err;
+  EXPECT_EQ(tree(prefix), (std::map<std::string, std::string>{})) << differences({}, tree(prefix));
+}
+
+}  // namespace
