@@ -155,7 +155,7 @@ std::string openFileState(int at, const std::string& path) {
   return std::to_string(offset) + " " + std::to_string(flags & ~static_cast<unsigned>(O_CLOEXEC));
 }
 
-// What descriptor `n` in the list `list` leads to, in words.
+// What a descriptor leads to (`st`, opened as `target`), in words.
 std::string descriptorKind(const struct stat& st, int target) {
   struct statfs fs {};
   if (S_ISFIFO(st.st_mode) && fstatfs(target, &fs) == 0 && fs.f_type == PIPEFS_MAGIC) return "a pipe";
@@ -220,6 +220,17 @@ Refusal aTerminal(const std::string& subject) {
   return is(subject, "a terminal, and a PNG is binary data, which a terminal would take for codes of its own");
 }
 
+// Enters, as `held`, the folder that the caller's descriptor `fd` holds,
+// whatever its name is now (`path` names the descriptor).
+Refusal intoFolderOf(int fd, const std::string& path, Descriptor& held) {
+  if (closedAtStart(fd)) return is(descriptorName(fd), "closed");
+  held.reset(openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!held) return errno == ENOTDIR ? is(shown(path), "not a folder") : because(failure());
+  struct stat st {};
+  if (fstat(held.get(), &st) != 0) return because(failure());
+  return st.st_nlink == 0 ? is(shown(path), "a folder that was removed") : Refusal{};
+}
+
 // Whether the folder `st` lets others make and remove what is in it, but
 // only what is theirs.
 bool stickyForOthers(const struct stat& st) { return (st.st_mode & S_ISVTX) && (st.st_mode & (S_IWGRP | S_IWOTH)); }
@@ -253,7 +264,6 @@ Refusal makeFolder(int at, const std::string& name, const std::string& path, Des
   // Made, but the list is full: not left behind.
   if (madeIt && place < 0) unlinkat(at, name.c_str(), AT_REMOVEDIR);
   sigprocmask(SIG_SETMASK, &was, nullptr);
-  errno = error;
   struct stat came {};
   if (!madeIt && error == EEXIST && fstatat(at, name.c_str(), &came, AT_SYMLINK_NOFOLLOW) == 0)
     return because("cannot make " + shown(path) + ": " + kindOf(came.st_mode) + " of " + userOf(came) +
@@ -284,8 +294,16 @@ Refusal walk(int at, std::string rest, Place& p, bool make, bool followLast = tr
   auto from = [&] { return held ? held.get() : at; };
   std::string sofar;
   for (int links = 0;;) {
+    if (int fd = rest.empty() || rest[0] != '/' ? -1 : descriptorNamed(rest); fd >= 0) {
+      if (!make) {
+        p.descriptor = fd;
+        return {};
+      }
+      if (Refusal why = intoFolderOf(fd, rest, held); !why.empty()) return why;
+      sofar = rest + "/";
+      break;
+    }
     if (!rest.empty() && rest[0] == '/') {
-      if ((p.descriptor = descriptorNamed(rest)) >= 0) return {};
       held.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
       if (!held) return because(failure());
       sofar = "/";
@@ -304,10 +322,7 @@ Refusal walk(int at, std::string rest, Place& p, bool make, bool followLast = tr
         p.descriptor = fd;
         return {};
       }
-      // On the way: the folder the descriptor holds, whatever its name now.
-      if (closedAtStart(fd)) return is(descriptorName(fd), "closed");
-      held.reset(openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-      if (!held) return errno == ENOTDIR ? is(shown(sofar + name), "not a folder") : because(failure());
+      if (Refusal why = intoFolderOf(fd, sofar + name, held); !why.empty()) return why;
       sofar += name + "/";
       continue;
     }
@@ -325,11 +340,13 @@ Refusal walk(int at, std::string rest, Place& p, bool make, bool followLast = tr
                                          ": the run follows no other user's link, so that no one else can steer where it writes");
     if (link && (!last || make || followLast) && heldByKernel(here.get(), from())) {
       // What the kernel holds (a process's folder or program), followed
-      // as the kernel follows it: its text may name something else now.
+      // as the kernel follows it, as a folder: its text may name
+      // something else now, and it names no file to replace.
+      if (last && !make)
+        return is(shown(sofar + name), "a link of /proc to what a process holds: the run writes through no such link");
       here.reset(openat(from(), name.c_str(), O_PATH | O_CLOEXEC));
       if (!here || fstat(here.get(), &st) != 0) return because(failure());
       link = false;
-      p.throughLink = last;
     }
     if (link && (!last || make || followLast)) {
       if (st.st_nlink > 1)
@@ -386,7 +403,6 @@ Refusal cannotMakeIn(const std::string& folder) {
 Descriptor openFolder(const std::string& path, Refusal& why) {
   Place p;
   why = walk(AT_FDCWD, path, p, true);
-  if (why.empty() && p.descriptor >= 0) why = is(shown(path), "not a folder");
   return why.empty() ? std::move(p.folder) : Descriptor();
 }
 

@@ -222,8 +222,8 @@ TEST(Endings, OutputsThatWouldFailAreRefusedBeforeTheRun) {
 // A descriptor link in /proc is a descriptor, never a name, however the
 // path spells it: another process's descriptor that the run does not hold
 // is refused with one line that says what it leads to, and nothing is made
-// under the name its link's text gives; the parent's descriptor that the
-// run holds too is written in place.
+// or replaced under the name its link's text gives; the parent's
+// descriptor that the run holds too is written in place.
 TEST(Endings, ADescriptorInProcIsNeverFollowedByItsText) {
   const std::string bin = std::string(LESSON_BIN_DIR) + "/kelvaro";
   const std::string kNoName =
@@ -254,6 +254,14 @@ TEST(Endings, ADescriptorInProcIsNeverFollowedByItsText) {
        "--trace: cannot write /proc/{pid}/fd/9: /proc/{pid}/fd/9 is descriptor 9 of process {pid}, which is closed "
        "\\(see --help\\)"},
       {"the parent's descriptor that the run holds too", "exec >>log; {run} --trace /proc/$$/fd/1; exit $?", ""},
+      // What a process holds in /proc beside its descriptors is no name
+      // either, nor is a folder that the descriptor holds once removed.
+      {"the program another process runs, by its link in /proc",
+       "./prog 60 & p=$!; {run} --png /proc/$p/exe; s=$?; kill $p; exit $s",
+       "--png: cannot write /proc/([0-9]+)/exe: /proc/\\1/exe is a link of /proc to what a process holds: the run "
+       "writes through no such link \\(see --help\\)"},
+      {"a removed folder that the run holds, as --shots", "mkdir gone; exec 3<gone; rmdir gone; {run} --shots /dev/fd/3",
+       "--shots: cannot write into /dev/fd/3: /dev/fd/3 is a folder that was removed \\(see --help\\)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,6 +269,8 @@ TEST(Endings, ADescriptorInProcIsNeverFollowedByItsText) {
     fs::create_directories(f.dir / "sub");
     put(f.dir / "other", "");
     put(f.dir / "log", "before\n");
+    fs::copy_file("/bin/sleep", f.dir / "prog");
+    fs::permissions(f.dir / "prog", fs::perms(0755));
     std::string script = std::regex_replace(c.script, std::regex("\\{run\\}"), headless);
     Spawn s({"/bin/bash", "-c", "echo $$ >pid; " + script}, {kNoLeaks}, f.dir.string() + ".err");
     s.cwd = f.dir;
@@ -283,7 +293,8 @@ TEST(Endings, ADescriptorInProcIsNeverFollowedByItsText) {
     std::string said = o.says.empty() ? "" : o.says[0];
     EXPECT_TRUE(std::regex_match(said, std::regex(std::regex_replace(c.says, std::regex("\\{pid\\}"), pid))))
         << said;
-    EXPECT_EQ(f.entries(), (std::set<std::string>{"log", "other", "pid", "sub"}));
+    EXPECT_EQ(f.entries(), (std::set<std::string>{"log", "other", "pid", "prog", "sub"}));
+    EXPECT_EQ(slurp(f.dir / "prog"), slurp("/bin/sleep"));
     EXPECT_EQ(slurp(f.dir / "other"), "");
     EXPECT_EQ(slurp(f.dir / "log"), "before\n");
   }
