@@ -46,6 +46,9 @@ std::string ShotsFolder::make(const std::string& path) {
   if (fstat(fd_.get(), &st) != 0) return failure();
   identity_ = identityOf(st);
   if (faccessat(fd_.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) return cannotMakeIn(path).text();
+  if (faccessat(fd_.get(), ".", R_OK, AT_EACCESS) != 0)
+    return "no permission to read the folder " + shown(path) +
+           ", so what is under the shots' names cannot be checked before the run";
   // What a shot would meet under its name is checked as any output: a
   // file, or a link of the user's to one, is replaced, a device written;
   // what is not is refused now.
@@ -53,6 +56,7 @@ std::string ShotsFolder::make(const std::string& path) {
     if (!isShotName(name)) continue;
     Output shot;
     if (shot.check(name, true, true, fd_.get())) {
+      found_.emplace_back(name, shot.identity());
       if (shot.throughLink()) links_.emplace_back(name, shot.identity());
       continue;
     }
@@ -104,7 +108,7 @@ void Outputs::open() {
     if (!shots_) continue;
     if (g.out->folderIdentity() == shots_->identity() && isShotName(g.out->name()))
       refuse(std::string(g.option) + " " + shown(g.path) + " is one of the shots of --shots " + shown(shotsName_));
-    for (const auto& [name, identity] : shots_->links())
+    for (const auto& [name, identity] : shots_->found())
       if (!identity.empty() && identity == g.out->identity())
         refuse(std::string(g.option) + " and the shot " + shown(shotsName_ + "/" + name) + " name the same file");
   }
@@ -136,7 +140,9 @@ void Outputs::shot(const Page& page) {
   // A link put under the name since the start, in place of the user's, is
   // not followed even when it is the user's too.
   bool written = shot.check(name, true, true, shots_->fd(), ledTo) &&
-                 (!ledTo || shot.identity() == *ledTo || shot.fail({"", "", "its link leads elsewhere than at the start"})) &&
+                 (!ledTo || shot.identity() == *ledTo ||
+                  shot.fail({"", "", shot.throughLink() ? "its link leads elsewhere than at the start"
+                                                        : "it was a link of the user's at the start, and is not now"})) &&
                  shot.open() && writeInto(shot, page());
   if (!written && shotFailures_++ == 0)
     shotError_ = name + ": " + shot.error();

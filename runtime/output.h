@@ -22,18 +22,18 @@ class ShotsFolder {
   std::string make(const std::string& path);
   int fd() const { return fd_.get(); }
   const std::string& identity() const { return identity_; }
-  // The shots' names that were links of the user's when the run started,
-  // with the identity of what each leads to: a shot follows no other link,
-  // nor one of these to another file.
-  const std::vector<std::pair<std::string, std::string>>& links() const { return links_; }
   // What the shot's name led to when the run started, or nullptr where it
-  // was no link of the user's.
+  // was no link of the user's: a shot follows no other link, nor this one
+  // to another file.
   const std::string* linkedTo(const std::string& name) const;
+  // Every file under a shot's name when the run started, with its
+  // identity: no other output may be one of them.
+  const std::vector<std::pair<std::string, std::string>>& found() const { return found_; }
 
  private:
   Descriptor fd_;
   std::string identity_;
-  std::vector<std::pair<std::string, std::string>> links_;
+  std::vector<std::pair<std::string, std::string>> links_, found_;
 };
 
 // The page as PNG bytes, made when asked; empty when there was not

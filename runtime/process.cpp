@@ -1,11 +1,13 @@
 #include "runtime/process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -32,7 +34,7 @@ struct Listed {
 Listed listed[64];
 
 pid_t runPid = 0;
-bool stdClosed[3];
+std::vector<int> openFirst;
 bool runBegun = false;
 
 // Removes what is listed, the last listed first: a folder made is listed
@@ -62,14 +64,39 @@ void letFoldersGo(bool remove) {
 
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU};
 
+// The descriptors open now: those /proc lists but its list's own, or
+// without /proc each number up to the limit asked.
+std::vector<int> openNow() {
+  std::vector<int> open;
+  int list = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = list >= 0 ? fdopendir(list) : nullptr;
+  if (!listing && list >= 0) ::close(list);
+  while (const dirent* e = listing ? readdir(listing) : nullptr) {
+    char* end = nullptr;
+    long fd = std::strtol(e->d_name, &end, 10);
+    if (*e->d_name != '.' && *end == '\0' && fd != list) open.push_back(static_cast<int>(fd));
+  }
+  if (listing) {
+    closedir(listing);
+    std::sort(open.begin(), open.end());
+    return open;
+  }
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  int last = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 16));
+  for (int fd = 0; fd < last; ++fd)
+    if (fcntl(fd, F_GETFD) >= 0) open.push_back(fd);
+  return open;
+}
+
 }  // namespace
 
 void startRun() {
   runPid = getpid();
+  openFirst = openNow();
   // A closed standard descriptor would be taken by the first file opened.
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) >= 0) continue;
-    stdClosed[fd] = true;
+    if (!closedAtStart(fd)) continue;
     int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (null < 0) null = open("/", O_PATH | O_DIRECTORY);
     if (null >= 0 && null != fd) {
@@ -97,9 +124,12 @@ void startRun() {
 }
 
 bool closedAtStart(int fd) {
-  if (fd >= 0 && fd <= 2 && stdClosed[fd]) return true;
-  return fcntl(fd, F_GETFD) < 0;
+  // Before the start (a test of the outputs alone), as it is now.
+  if (runPid == 0) return fcntl(fd, F_GETFD) < 0;
+  return !std::binary_search(openFirst.begin(), openFirst.end(), fd);
 }
+
+const std::vector<int>& openAtStart() { return openFirst; }
 
 void beginRun() {
   runBegun = true;

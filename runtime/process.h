@@ -10,14 +10,20 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace rt {
 
-// The first step of a program: opens /dev/null on a closed standard
-// descriptor (0, 1, 2), still known as closed, and sets up the signals.
+// The first step of a program: records the descriptors open at the
+// start, before the run opens one of its own, opens /dev/null on a closed
+// standard descriptor (0, 1, 2), still known as closed, and sets up the
+// signals.
 void startRun();
-// Whether the caller's descriptor `fd` was closed when the run started.
+// Whether the caller's descriptor `fd` was closed when the run started,
+// whatever number the run's own files have taken since.
 bool closedAtStart(int fd);
+// The caller's descriptors open when the run started, in order.
+const std::vector<int>& openAtStart();
 // The run begins: the folders listed stay from now on.
 void beginRun();
 // Ends the process with `status` at once, taking back what is listed.

@@ -3,10 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/kcmp.h>
+#include <linux/magic.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -14,6 +18,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -65,6 +71,7 @@ const char* kindOf(mode_t mode) {
     case S_IFBLK: return "a block device";
     case S_IFLNK: return "a link";
     case S_IFREG: return "a file";
+    case S_IFCHR: return "a character device";
     default: return "a special file";
   }
 }
@@ -103,6 +110,96 @@ bool ownDescriptors(int folder) {
   return false;
 }
 
+// Whether `folder` is a list of descriptors in /proc (the fd folder of a
+// process or of one of its threads), however the path came to it: a name
+// in it is a descriptor, and the text of its link is no name.
+bool descriptorList(int folder) {
+  struct statfs fs;
+  struct stat st, list;
+  return (folder == AT_FDCWD ? statfs(".", &fs) : fstatfs(folder, &fs)) == 0 && fs.f_type == PROC_SUPER_MAGIC &&
+         fstatat(folder, ".", &st, 0) == 0 && fstatat(folder, "../fd", &list, 0) == 0 && st.st_dev == list.st_dev &&
+         st.st_ino == list.st_ino;
+}
+
+// Whether the link `link`, found in `folder`, is one of /proc below its
+// root (a process's cwd, root, exe or descriptor): it leads to what the
+// kernel holds, and its text is no name. Those at the root (self,
+// thread-self, mounts, net) are links of text.
+bool heldByKernel(int link, int folder) {
+  constexpr ino_t kProcRoot = 1;
+  struct statfs fs;
+  struct stat in;
+  return fstatfs(link, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC && fstatat(folder, ".", &in, 0) == 0 &&
+         in.st_ino != kProcRoot;
+}
+
+// The process (or thread) whose descriptors the list `folder` holds, as
+// its stat in /proc gives it; -1 where it cannot be read.
+pid_t processOf(int folder) {
+  Descriptor stat(openat(folder, "../stat", O_RDONLY | O_CLOEXEC));
+  char text[24] = {};
+  ssize_t n = stat ? read(stat.get(), text, sizeof text - 1) : -1;
+  return n > 0 ? static_cast<pid_t>(std::atoi(text)) : -1;
+}
+
+// What two descriptors of one open file share, as fdinfo gives it (`path`
+// from `at`): its offset and its status flags; "" where it cannot be read.
+std::string openFileState(int at, const std::string& path) {
+  Descriptor info(openat(at, path.c_str(), O_RDONLY | O_CLOEXEC));
+  char text[128] = {};
+  ssize_t n = info ? read(info.get(), text, sizeof text - 1) : -1;
+  unsigned long long offset = 0;
+  unsigned flags = 0;
+  if (n <= 0 || std::sscanf(text, "pos: %llu flags: %o", &offset, &flags) != 2) return "";
+  // Close-on-exec is the descriptor's, not the open file's.
+  return std::to_string(offset) + " " + std::to_string(flags & ~static_cast<unsigned>(O_CLOEXEC));
+}
+
+// What a descriptor leads to (`st`, opened as `target`), in words.
+std::string descriptorKind(const struct stat& st, int target) {
+  struct statfs fs {};
+  if (S_ISFIFO(st.st_mode) && fstatfs(target, &fs) == 0 && fs.f_type == PIPEFS_MAGIC) return "a pipe";
+  if (S_ISREG(st.st_mode) && st.st_nlink == 0) return "a removed file";
+  return kindOf(st.st_mode);
+}
+
+// The run's own descriptor that descriptor `n` in the list `list` is: `n`
+// itself where the list is the run's own (open or not), else the one open
+// at the start that is the same open file, as the kernel compares them
+// (or, where it cannot, the same file with the same offset and flags).
+// Refused where there is none: the run takes the text of no descriptor's
+// link for a name.
+Refusal heldDescriptor(int list, int n, const std::string& path, int& fd) {
+  pid_t pid = processOf(list);
+  if (ownDescriptors(list) || (pid > 0 && syscall(SYS_kcmp, getpid(), pid, KCMP_FILES, 0, 0) == 0)) {
+    fd = n;
+    return {};
+  }
+  std::string what = "descriptor " + std::to_string(n) + (pid > 0 ? " of process " + std::to_string(pid) : "");
+  std::string name = std::to_string(n);
+  Descriptor target(openat(list, name.c_str(), O_PATH | O_CLOEXEC));
+  struct stat st {};
+  if (!target && errno == ENOENT) return is(shown(path), what + ", which is closed");
+  if (!target || fstat(target.get(), &st) != 0)
+    return errno == EACCES ? is(shown(path), what + ", which the user may not look at") : because(failure());
+  for (int own : openAtStart()) {
+    long same = pid > 0 ? syscall(SYS_kcmp, pid, getpid(), KCMP_FILE, n, own) : -1;
+    struct stat mine {};
+    if (same < 0 && (errno == ENOSYS || errno == EPERM || errno == ESRCH || pid <= 0) && fstat(own, &mine) == 0 &&
+        mine.st_dev == st.st_dev && mine.st_ino == st.st_ino) {
+      std::string state = openFileState(list, "../fdinfo/" + name);
+      same = !state.empty() && state == openFileState(AT_FDCWD, "/proc/self/fdinfo/" + std::to_string(own)) ? 0 : 1;
+    }
+    if (same == 0) {
+      fd = own;
+      return {};
+    }
+  }
+  return is(shown(path), what + ", which leads to " + descriptorKind(st, target.get()) +
+                             " that the run does not hold: the run writes in place only a descriptor of its own, "
+                             "and takes a descriptor's link for no name");
+}
+
 // What the path ends in when it can only name a folder ("/", ".", ".."),
 // or "".
 std::string folderEnding(const std::string& path) {
@@ -123,6 +220,33 @@ Refusal aTerminal(const std::string& subject) {
   return is(subject, "a terminal, and a PNG is binary data, which a terminal would take for codes of its own");
 }
 
+// Enters, as `held`, the folder that the caller's descriptor `fd` holds,
+// whatever its name is now (`path` names the descriptor).
+Refusal intoFolderOf(int fd, const std::string& path, Descriptor& held) {
+  if (closedAtStart(fd)) return is(descriptorName(fd), "closed");
+  held.reset(openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!held) return errno == ENOTDIR ? is(shown(path), "not a folder") : because(failure());
+  struct stat st {};
+  if (fstat(held.get(), &st) != 0) return because(failure());
+  return st.st_nlink == 0 ? is(shown(path), "a folder that was removed") : Refusal{};
+}
+
+// Whether the folder `st` lets others make and remove what is in it, but
+// only what is theirs.
+bool stickyForOthers(const struct stat& st) { return (st.st_mode & S_ISVTX) && (st.st_mode & (S_IWGRP | S_IWOTH)); }
+
+// Why the folder `st`, found in `folder` on the way to the shots, is not
+// taken: in a sticky folder that others may write, another user's folder
+// (but the sticky folder owner's) is theirs to fill and empty as they like.
+Refusal notTaken(int folder, const struct stat& st, const std::string& path) {
+  struct stat in;
+  if (ownedByUserOrRoot(st) || fstatat(folder, ".", &in, 0) != 0 || !stickyForOthers(in) || st.st_uid == in.st_uid)
+    return {};
+  return is(shown(path), "a folder of " + userOf(st) +
+                             " in a sticky folder that others may write, where the run takes only the user's "
+                             "folders, root's and the folder owner's");
+}
+
 // Makes the folder `name` in `at`, listed to be taken back, and opens it
 // as `made`. Between the two, someone who may write `at` can put another
 // thing under the name: refused unless it is a folder of the user's with
@@ -140,6 +264,10 @@ Refusal makeFolder(int at, const std::string& name, const std::string& path, Des
   // Made, but the list is full: not left behind.
   if (madeIt && place < 0) unlinkat(at, name.c_str(), AT_REMOVEDIR);
   sigprocmask(SIG_SETMASK, &was, nullptr);
+  struct stat came {};
+  if (!madeIt && error == EEXIST && fstatat(at, name.c_str(), &came, AT_SYMLINK_NOFOLLOW) == 0)
+    return because("cannot make " + shown(path) + ": " + kindOf(came.st_mode) + " of " + userOf(came) +
+                   " came under its name as the run made it");
   errno = error;
   if (!madeIt) return because("cannot make " + shown(path) + ": " + failure());
   if (place < 0) return because("cannot make " + shown(path) + ": " + kListFull);
@@ -166,8 +294,16 @@ Refusal walk(int at, std::string rest, Place& p, bool make, bool followLast = tr
   auto from = [&] { return held ? held.get() : at; };
   std::string sofar;
   for (int links = 0;;) {
+    if (int fd = rest.empty() || rest[0] != '/' ? -1 : descriptorNamed(rest); fd >= 0) {
+      if (!make) {
+        p.descriptor = fd;
+        return {};
+      }
+      if (Refusal why = intoFolderOf(fd, rest, held); !why.empty()) return why;
+      sofar = rest + "/";
+      break;
+    }
     if (!rest.empty() && rest[0] == '/') {
-      if ((p.descriptor = descriptorNamed(rest)) >= 0) return {};
       held.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
       if (!held) return because(failure());
       sofar = "/";
@@ -179,9 +315,16 @@ Refusal walk(int at, std::string rest, Place& p, bool make, bool followLast = tr
     rest.erase(0, std::min(rest.find_first_not_of('/', end), rest.size()));
     bool last = rest.empty();
     if (name == ".") continue;
-    if (last && !make && descriptorNumber(name) >= 0 && ownDescriptors(from())) {
-      p.descriptor = descriptorNumber(name);
-      return {};
+    if (int n = descriptorNumber(name); n >= 0 && descriptorList(from())) {
+      int fd = -1;
+      if (Refusal why = heldDescriptor(from(), n, sofar + name, fd); !why.empty()) return why;
+      if (last && !make) {
+        p.descriptor = fd;
+        return {};
+      }
+      if (Refusal why = intoFolderOf(fd, sofar + name, held); !why.empty()) return why;
+      sofar += name + "/";
+      continue;
     }
     Descriptor here(openat(from(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!here && errno != ENOENT)
@@ -195,6 +338,16 @@ Refusal walk(int at, std::string rest, Place& p, bool make, bool followLast = tr
     if (link && !ownedByUserOrRoot(st))
       return is(shown(sofar + name), "a link of " + userOf(st) +
                                          ": the run follows no other user's link, so that no one else can steer where it writes");
+    if (link && (!last || make || followLast) && heldByKernel(here.get(), from())) {
+      // What the kernel holds (a process's folder or program), followed
+      // as the kernel follows it, as a folder: its text may name
+      // something else now, and it names no file to replace.
+      if (last && !make)
+        return is(shown(sofar + name), "a link of /proc to what a process holds: the run writes through no such link");
+      here.reset(openat(from(), name.c_str(), O_PATH | O_CLOEXEC));
+      if (!here || fstat(here.get(), &st) != 0) return because(failure());
+      link = false;
+    }
     if (link && (!last || make || followLast)) {
       if (st.st_nlink > 1)
         return is(shown(sofar + name),
@@ -214,10 +367,15 @@ Refusal walk(int at, std::string rest, Place& p, bool make, bool followLast = tr
       break;
     }
     if (!here) {
+      // Named as far as the path goes down from it: a ".." further on
+      // comes back up.
       std::string folder = sofar + name + "/" + rest;
-      return because("the folder " + shown(folder.substr(0, folder.rfind('/'))) + " does not exist");
+      folder = ("/" + rest + "/").find("/../") == std::string::npos ? folder.substr(0, folder.rfind('/')) : sofar + name;
+      return because("the folder " + shown(folder) + " does not exist");
     }
     if (!S_ISDIR(st.st_mode)) return is(shown(sofar + name), "not a folder");
+    if (make)
+      if (Refusal why = notTaken(from(), st, sofar + name); !why.empty()) return why;
     held = std::move(here);
     sofar += name + "/";
   }
@@ -245,7 +403,6 @@ Refusal cannotMakeIn(const std::string& folder) {
 Descriptor openFolder(const std::string& path, Refusal& why) {
   Place p;
   why = walk(AT_FDCWD, path, p, true);
-  if (why.empty() && p.descriptor >= 0) why = is(shown(path), "not a folder");
   return why.empty() ? std::move(p.folder) : Descriptor();
 }
 
@@ -313,18 +470,28 @@ Refusal Output::whyNot(const struct stat& folder) {
   }
   if (!S_ISREG(st.st_mode)) return is("", kindOf(st.st_mode) + std::string(", which the run does not write"));
   // A sticky folder others may write is theirs to make files in too.
-  if ((folder.st_mode & S_ISVTX) && (folder.st_mode & (S_IWGRP | S_IWOTH)) && !mine && st.st_uid != folder.st_uid)
+  if (stickyForOthers(folder) && !mine && st.st_uid != folder.st_uid)
     return is(shown(path_), "a file of " + userOf(st) +
                                 " in a sticky folder that others may write, where the run replaces only the user's "
                                 "files and the folder owner's");
-  // As the shell's > would refuse it, where the file may be read to know.
-  bool replaced = false;
-  int attributes = 0;
-  Descriptor readable = reopen(O_RDONLY | O_NONBLOCK, replaced);
-  if (readable && ioctl(readable.get(), FS_IOC_GETFLAGS, &attributes) == 0 &&
-      (attributes & (FS_APPEND_FL | FS_IMMUTABLE_FL)))
-    return is(shown(path_), (attributes & FS_IMMUTABLE_FL ? "immutable" : "append-only") +
-                                std::string(", which no one may replace"));
+  // As the shell's > would refuse it, read from the file found, which need
+  // not be readable (or, on a kernel without statx, opened to read).
+  struct statx attributes {};
+  bool immutable = false, appendOnly = false;
+  if (statx(p_.there.get(), "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, 0, &attributes) == 0) {
+    immutable = attributes.stx_attributes & STATX_ATTR_IMMUTABLE;
+    appendOnly = attributes.stx_attributes & STATX_ATTR_APPEND;
+  } else {
+    bool replaced = false;
+    int flags = 0;
+    Descriptor readable = reopen(O_RDONLY | O_NONBLOCK, replaced);
+    if (readable && ioctl(readable.get(), FS_IOC_GETFLAGS, &flags) == 0) {
+      immutable = flags & FS_IMMUTABLE_FL;
+      appendOnly = flags & FS_APPEND_FL;
+    }
+  }
+  if (immutable || appendOnly)
+    return is(shown(path_), (immutable ? "immutable" : "append-only") + std::string(", which no one may replace"));
   // Asked of the file found, not of its name again (by name only on a
   // kernel that cannot ask it of a descriptor).
   int access = faccessat(p_.there.get(), "", W_OK, AT_EACCESS | AT_EMPTY_PATH);

@@ -8,7 +8,9 @@
 // where not, its group bits are cleared and others get no more than the
 // old group had. An existing FIFO or character device, or the caller's
 // own descriptor (/dev/stdout, /dev/fd/N, however the path spells it), is
-// written in place.
+// written in place. A descriptor link in /proc, of any process, is a
+// descriptor and never a name: written in place where it is the same open
+// file as one the caller started with, refused otherwise.
 //
 // A path is walked one folder at a time, each name looked at once,
 // following only a link that is the user's or root's and has no other
@@ -17,10 +19,11 @@
 // user's file in a sticky folder others may write (but the folder
 // owner's), a file the user may not write or that is append-only or
 // immutable, and another user's file that a replacement would take over
-// (but by root). What these rules cannot give: in a folder that another
-// user may write and that is not sticky, that user can move what is in
-// it, as under the shell's >, and a link or FIFO of the user's lying
-// there they can move into a sticky folder too.
+// (but by root). A folder on the way to the shots follows the rule for
+// files in a sticky folder. What these rules cannot give: in a folder
+// that another user may write and that is not sticky, root's too, that
+// user can move what is in it, as under the shell's >, and any link, FIFO
+// or folder lying there they can move into a sticky folder too.
 #pragma once
 
 #include <sys/stat.h>

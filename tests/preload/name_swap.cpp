@@ -2,7 +2,8 @@
 // over LESSON_SWAP_TO once, as someone who may write the folder could,
 // the first time the run reads where a link leads (readlinkat from a
 // folder it holds open) or makes a folder: between the run's look at the
-// link and its read, or between making the folder and opening it.
+// link and its read, or between making the folder and opening it (with
+// LESSON_SWAP_BEFORE set, between the look at its name and making it).
 #include <dlfcn.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -33,6 +34,8 @@ extern "C" ssize_t readlinkat(int folder, const char* path, char* buf, size_t si
 extern "C" int mkdirat(int folder, const char* path, mode_t mode) {
   using Real = int (*)(int, const char*, mode_t);
   static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mkdirat"));
+  const char* before = std::getenv("LESSON_SWAP_BEFORE");
+  if (before && *before) swapOnce();
   int made = real(folder, path, mode);
   if (made == 0) swapOnce();
   return made;

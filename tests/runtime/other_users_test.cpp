@@ -126,6 +126,25 @@ TEST(OtherUsers, NoOtherUserCanSteerWhatARunWritesOrWhoReadsIt) {
                kAsUser, {"/bin/sh", "-c", "exec " + bin + " --headless --keys 1 --trace " + path + " >>{t}/a/log"}, 0,
                "", "{t}/a/log", Then::kAppended};
   };
+  // The parent shell's descriptor, named in /proc under the shell's
+  // number: the same open file as the run's standard output, appended to.
+  auto parentsAppendedTo = [&](const char* who, const std::string& path, const std::vector<std::string>& as) {
+    return Row{who,
+               "printf 'before\\n' >{t}/a/log && chown 2001:2001 {t}/a/log", as,
+               {"/bin/sh", "-c", "exec >>{t}/a/log; " + bin + " --headless --keys 1 --trace " + path + "; exit $?"}, 0,
+               "", "{t}/a/log", Then::kAppended};
+  };
+  // Another user's folder, 0777, in a sticky folder, as the --shots folder
+  // or on the way to it.
+  auto theirShotsFolder = [&](const char* who, const std::string& shots, const std::vector<std::string>& as) {
+    return Row{who,
+               "mkdir -m 777 {t}/sticky/pre && chown 2002:2002 {t}/sticky/pre", as,
+               {bin, "--headless", "--keys", "1 Enter", "--shots", shots}, 2,
+               "--shots: cannot write into " + shots +
+                   ": {t}/sticky/pre is a folder of user 2002 in a sticky folder that others may write, where the run "
+                   "takes only the user's folders, root's and the folder owner's (see --help)",
+               "{t}/sticky/pre"};
+  };
   const std::string theirLink = "ln -s {t}/a/private {t}/sticky/lesson.png && chown -h 2002:2002 {t}/sticky/lesson.png";
   const Row rows[] = {
       {"another user's link in a sticky folder, to the user's private file", theirLink, kAsUser,
@@ -219,6 +238,23 @@ TEST(OtherUsers, NoOtherUserCanSteerWhatARunWritesOrWhoReadsIt) {
       appendedTo("/proc/self//fd/1"),
       appendedTo("/proc/./self/fd/1"),
       appendedTo("/dev/fd/./1"),
+      parentsAppendedTo("the parent shell's descriptor, which the run holds too, appended to", "/proc/$$/fd/1",
+                        kAsUser),
+      parentsAppendedTo("the same, run by root", "/proc/$$/fd/1", kAsRoot),
+      parentsAppendedTo("the same, through its thread's list", "/proc/$$/task/$$/fd/..//fd/1", kAsUser),
+      theirShotsFolder("another user's folder, 0777, in a sticky folder, as --shots", "{t}/sticky/pre", kAsUser),
+      theirShotsFolder("the same, run by root", "{t}/sticky/pre", kAsRoot),
+      theirShotsFolder("the same, on the way to --shots", "{t}/sticky/pre/shots", kAsUser),
+      {"the user's own --shots folder, 0300, which may not be read", "mkdir -m 300 {t}/a/wo && chown 2001:2001 {t}/a/wo",
+       kAsUser, {bin, "--headless", "--keys", "1 Enter", "--shots", "{t}/a/wo"}, 2,
+       "--shots: cannot write into {t}/a/wo: no permission to read the folder {t}/a/wo, so what is under the shots' "
+       "names cannot be checked before the run (see --help)",
+       "{t}/a/wo"},
+      {"a second name of root's character device", "mknod {t}/a/dev c 1 3 && ln {t}/a/dev {t}/a/null.png", kAsUser,
+       png("{t}/a/null.png"), 2,
+       "--png: cannot write {t}/a/null.png: {t}/a/null.png is a character device with another name, so who put it "
+       "here cannot be known: the run writes into no FIFO or device that has one (see --help)",
+       "{t}/a/null.png"},
       {"the user's own link among the shots, to the --trace target",
        "mkdir {t}/a/shots && ln -s ../t.jsonl {t}/a/shots/shot-0001.png && chown -hR 2001:2001 {t}/a/shots", kAsUser,
        {bin, "--headless", "--keys", "1", "--trace", "{t}/a/t.jsonl", "--shots", "{t}/a/shots"}, 2,
@@ -279,7 +315,9 @@ TEST(OtherUsers, NoOtherUserCanSteerWhatARunWritesOrWhoReadsIt) {
       }
       case Then::kAppended: {
         std::string text = slurp(target);
-        ASSERT_EQ(text.rfind("before\n", 0), 0u) << text.substr(0, 100);
+        // Not fatal: the rows after this one still run.
+        EXPECT_EQ(text.rfind("before\n", 0), 0u) << text.substr(0, 100);
+        if (text.rfind("before\n", 0) != 0) break;
         put(target, text.substr(7));
         expectWholeTrace(target);
         break;
@@ -311,6 +349,9 @@ TEST(OtherUsers, ALinkOrFifoThatComesUnderAShotsNameDuringTheRunFailsThatShot) {
       {"the user's own link at the start, swapped for the user's other link, to the user's private file",
        "ln -sfn {t}/a/private {shot}.new && chown -h 2001:2001 {shot}.new && mv -T {shot}.new {shot}",
        "its link leads elsewhere than at the start", true},
+      {"the user's own link at the start, replaced by a file of the user's",
+       "echo mine >{shot}.new && chown 2001:2001 {shot}.new && mv -T {shot}.new {shot}",
+       "it was a link of the user's at the start, and is not now", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.who);
@@ -368,6 +409,7 @@ TEST(OtherUsers, ANameSwappedUnderTheRunIsNotFollowed) {
     std::string swapped;
     std::vector<std::string> args;  // after the program
     std::string says;               // "" where the page is written to {t}/a/first.png
+    bool beforeMaking = false;      // swapped just before the run makes a folder, not after
   };
   const Case cases[] = {
       {"the user's own link, swapped as it is read for another user's link to the user's private file",
@@ -379,6 +421,12 @@ TEST(OtherUsers, ANameSwappedUnderTheRunIsNotFollowed) {
        {"--shots", "{t}/a/shots"},
        "--shots: cannot write into {t}/a/shots: {t}/a/shots was replaced as the run made it, by someone who may "
        "write its folder (see --help)"},
+      {"another user's folder that comes under the --shots folder's name just before the run makes it",
+       "mkdir {t}/a/.swap && chown 2002:2002 {t}/a/.swap && chmod 777 {t}/a/.swap", "{t}/a/shots",
+       {"--shots", "{t}/a/shots"},
+       "--shots: cannot write into {t}/a/shots: cannot make {t}/a/shots: a folder of user 2002 came under its name "
+       "as the run made it (see --help)",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.who);
@@ -388,6 +436,7 @@ TEST(OtherUsers, ANameSwappedUnderTheRunIsNotFollowed) {
     std::vector<std::string> args = kAsUser;
     args.insert(args.end(), {"/usr/bin/env", "LD_PRELOAD=" + std::string(NAME_SWAP),
                              "LESSON_SWAP_FROM=" + lab.in("{t}/a/.swap"), "LESSON_SWAP_TO=" + lab.in(c.swapped),
+                             std::string("LESSON_SWAP_BEFORE=") + (c.beforeMaking ? "1" : ""),
                              std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1 Enter"});
     for (const std::string& a : c.args) args.push_back(lab.in(a));
     Spawn s(args, {kNoLeaks + ":verify_asan_link_order=0"}, lab.f.dir.string() + ".err");
@@ -407,20 +456,28 @@ TEST(OtherUsers, ANameSwappedUnderTheRunIsNotFollowed) {
 }
 
 // A file the file system keeps from being replaced (chattr +a or +i) is
-// refused before the run, as the shell's > refuses it, and stays as it was.
+// refused before the run, as the shell's > refuses it, and stays as it was:
+// root's, and the user's that they may write but not read.
 TEST(OtherUsers, AnAppendOnlyOrImmutableFileIsRefusedBeforeTheRun) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to set a file's attributes";
-  for (const char* attribute : {"a", "i"}) {
-    SCOPED_TRACE(attribute);
+  for (const char* attribute : {"a", "i"})
+    for (bool asUser : {false, true}) {
+    SCOPED_TRACE(std::string(attribute) + (asUser ? ", the user's file, 0200" : ", root's file"));
     Lab lab;
     fs::path file = lab.f.dir / "a" / "kept.png";
     put(file, "kept\n");
+    if (asUser) {
+      EXPECT_EQ(chown(file.c_str(), kUser, kUser), 0);
+      EXPECT_EQ(chmod(file.c_str(), 0200), 0);
+    }
     if (std::system(("chattr +" + std::string(attribute) + " '" + file.string() + "' 2>/dev/null").c_str()) != 0) {
       std::printf("[ skipped  ] chattr +%s does not work on this file system\n", attribute);
       continue;
     }
-    Spawn s({std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1", "--png", file.string()},
-            {kNoLeaks}, lab.f.dir.string() + ".err");
+    std::vector<std::string> args = asUser ? kAsUser : kAsRoot;
+    args.insert(args.end(), {std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1", "--png",
+                             file.string()});
+    Spawn s(args, {kNoLeaks}, lab.f.dir.string() + ".err");
     Outcome o = run(s);
     fs::remove(s.err);
     EXPECT_EQ(std::system(("chattr -" + std::string(attribute) + " '" + file.string() + "'").c_str()), 0);

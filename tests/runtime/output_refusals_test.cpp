@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,9 +116,19 @@ TEST(Endings, OutputsThatWouldFailAreRefusedBeforeTheRun) {
        "--png: cannot write /proc/self/fd/3: descriptor 3 is closed"},
       {"the standard output closed, with the standard input", throughPipe("--png /dev/stdout", "0<&- 1>&-"), {},
        "--png: cannot write /dev/stdout: the standard output is closed"},
-      // Also the number the run's own folders take as it follows the path.
+      // Also the number the run's own folders take as it follows the path,
+      // or that an output named before it, or the shots' folder, takes.
       {"a descriptor the caller closed, which the run's folders take", throughPipe("--png /dev/fd/5", "5>&-"), {},
        "--png: cannot write /dev/fd/5: descriptor 5 is closed"},
+      {"a descriptor the caller closed, beside --png", throughPipe("--png " + d + "/p.png --trace /dev/fd/3", "3>&-"),
+       {}, "--trace: cannot write /dev/fd/3: descriptor 3 is closed"},
+      {"a descriptor the caller closed, beside --shots", throughPipe("--shots " + d + "/s/t --trace /dev/fd/3", "3>&-"),
+       {}, "--trace: cannot write /dev/fd/3: descriptor 3 is closed"},
+      // An output written in place into a shot's file, whatever its path.
+      {"the standard output redirected into a shot's file",
+       {"/bin/sh", "-c", bin + " --headless --keys 1 --shots " + d + "/d1 --trace /dev/stdout >" + d + "/d1/shot-0001.png"},
+       {},
+       "--trace and the shot " + d + "/d1/shot-0001.png name the same file"},
       {"a descriptor the caller closed, without /proc",
        {"/usr/bin/unshare", "-rm", "/bin/sh", "-c",
         "mount -t tmpfs none /proc && exec " + bin + " --headless --png /dev/fd/5 5>&-"},
@@ -155,6 +166,8 @@ TEST(Endings, OutputsThatWouldFailAreRefusedBeforeTheRun) {
   };
   fs::create_directories(f.dir / "ro");
   put(f.dir / "plain", "plain");
+  fs::create_directories(f.dir / "d1");
+  put(f.dir / "d1" / "shot-0001.png", "");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.skip) {
@@ -204,6 +217,87 @@ TEST(Endings, OutputsThatWouldFailAreRefusedBeforeTheRun) {
   EXPECT_EQ(linesOf(slurp(err)), std::vector<std::string>{});
   EXPECT_NE(shown.find("{\"op\":\"KEY\""), std::string::npos) << shown.substr(0, 200);
   fs::remove(err);
+}
+
+// A descriptor link in /proc is a descriptor, never a name, however the
+// path spells it: another process's descriptor that the run does not hold
+// is refused with one line that says what it leads to, and nothing is made
+// or replaced under the name its link's text gives; the parent's
+// descriptor that the run holds too is written in place.
+TEST(Endings, ADescriptorInProcIsNeverFollowedByItsText) {
+  const std::string bin = std::string(LESSON_BIN_DIR) + "/kelvaro";
+  const std::string kNoName =
+      " that the run does not hold: the run writes in place only a descriptor of its own, and takes a "
+      "descriptor's link for no name \\(see --help\\)";
+  struct Case {
+    const char* name;
+    std::string script;  // run by bash in the folder, {run} the program's run, `$$` the shell
+    std::string says;    // a pattern, {pid} the shell's number; "" where the run ends 0
+  };
+  const std::string headless = bin + " --headless --keys '1 Enter'";
+  const Case cases[] = {
+      {"the parent's descriptor of a removed file",
+       "exec 3>dl; rm dl; {run} --trace /proc/$$/fd/3 3>&-; exit $?",
+       "--trace: cannot write /proc/{pid}/fd/3: /proc/{pid}/fd/3 is descriptor 3 of process {pid}, which leads to a "
+       "removed file" + kNoName},
+      {"the parent's descriptor of a pipe", "exec 3> >(cat >/dev/null); {run} --trace /proc/$$/fd/3 3>&-; exit $?",
+       "--trace: cannot write /proc/{pid}/fd/3: /proc/{pid}/fd/3 is descriptor 3 of process {pid}, which leads to a "
+       "pipe" + kNoName},
+      {"the parent's descriptor of a file that the run does not hold, through its thread's list",
+       "exec 3>>other; {run} --png /proc/$$/task/$$/fd/..//fd/3 3>&-; exit $?",
+       "--png: cannot write /proc/{pid}/task/{pid}/fd/..//fd/3: /proc/{pid}/task/{pid}/fd/../fd/3 is descriptor 3 of "
+       "process {pid}, which leads to a file" + kNoName},
+      {"the parent's descriptor of a folder, as --shots", "exec 3<sub; {run} --shots /proc/$$/fd/3 3<&-; exit $?",
+       "--shots: cannot write into /proc/{pid}/fd/3: /proc/{pid}/fd/3 is descriptor 3 of process {pid}, which "
+       "leads to a folder" + kNoName},
+      {"a descriptor the parent does not have", "{run} --trace /proc/$$/fd/9 9>&-; exit $?",
+       "--trace: cannot write /proc/{pid}/fd/9: /proc/{pid}/fd/9 is descriptor 9 of process {pid}, which is closed "
+       "\\(see --help\\)"},
+      {"the parent's descriptor that the run holds too", "exec >>log; {run} --trace /proc/$$/fd/1; exit $?", ""},
+      // What a process holds in /proc beside its descriptors is no name
+      // either, nor is a folder that the descriptor holds once removed.
+      {"the program another process runs, by its link in /proc",
+       "./prog 60 & p=$!; {run} --png /proc/$p/exe; s=$?; kill $p; exit $s",
+       "--png: cannot write /proc/([0-9]+)/exe: /proc/\\1/exe is a link of /proc to what a process holds: the run "
+       "writes through no such link \\(see --help\\)"},
+      {"a removed folder that the run holds, as --shots", "mkdir gone; exec 3<gone; rmdir gone; {run} --shots /dev/fd/3",
+       "--shots: cannot write into /dev/fd/3: /dev/fd/3 is a folder that was removed \\(see --help\\)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder f("descriptors");
+    fs::create_directories(f.dir / "sub");
+    put(f.dir / "other", "");
+    put(f.dir / "log", "before\n");
+    fs::copy_file("/bin/sleep", f.dir / "prog");
+    fs::permissions(f.dir / "prog", fs::perms(0755));
+    std::string script = std::regex_replace(c.script, std::regex("\\{run\\}"), headless);
+    Spawn s({"/bin/bash", "-c", "echo $$ >pid; " + script}, {kNoLeaks}, f.dir.string() + ".err");
+    s.cwd = f.dir;
+    Outcome o = run(s);
+    fs::remove(s.err);
+    std::string pid = slurp(f.dir / "pid");
+    pid = pid.substr(0, pid.find('\n'));
+    if (c.says.empty()) {
+      EXPECT_EQ(o.ending, 0);
+      EXPECT_EQ(o.says, std::vector<std::string>{});
+      std::string log = slurp(f.dir / "log");
+      EXPECT_EQ(log.rfind("before\n", 0), 0u) << log.substr(0, 100);
+      if (log.rfind("before\n", 0) != 0) continue;
+      put(f.dir / "log", log.substr(7));
+      expectWholeTrace(f.dir / "log");
+      continue;
+    }
+    EXPECT_EQ(o.ending, 2);
+    EXPECT_EQ(o.says.size(), 1u);
+    std::string said = o.says.empty() ? "" : o.says[0];
+    EXPECT_TRUE(std::regex_match(said, std::regex(std::regex_replace(c.says, std::regex("\\{pid\\}"), pid))))
+        << said;
+    EXPECT_EQ(f.entries(), (std::set<std::string>{"log", "other", "pid", "prog", "sub"}));
+    EXPECT_EQ(slurp(f.dir / "prog"), slurp("/bin/sleep"));
+    EXPECT_EQ(slurp(f.dir / "other"), "");
+    EXPECT_EQ(slurp(f.dir / "log"), "before\n");
+  }
 }
 
 // A run that cannot begin after it made folders for --shots (here on a

@@ -128,6 +128,10 @@ TEST_F(OutputTest, ProblemsAreFoundBeforeTheRun) {
   EXPECT_EQ(problem(dir / "sub"), "it is a folder");
   EXPECT_EQ(problem(dir / "missing" / "x.png"),
             "the folder " + quoted(dir / "missing") + " does not exist");
+  // The folder named is one the path goes down to, not one a ".." after
+  // it comes back up from.
+  EXPECT_EQ(problem(dir / "nodir" / "x" / ".." / "p.png"), "the folder " + quoted(dir / "nodir") + " does not exist");
+  EXPECT_EQ(problem(dir / "nodir" / "x" / "p.png"), "the folder " + quoted(dir / "nodir" / "x") + " does not exist");
   // A link is checked as the path it leads to.
   EXPECT_EQ(problem(dir / "to-missing"), "the folder " + quoted(dir / "missing") + " does not exist");
   EXPECT_EQ(problem(dir / "loop"), "Too many levels of symbolic links");
