@@ -437,6 +437,7 @@ Latency keyLatency(const fs::path& exe, const VirtualDisplay& display) {
 // and its folder synced. Medians over `count` pairs of runs.
 struct OutputCost {
   double wallMs = 0, cpuMs = 0, floorWallMs = 0, floorCpuMs = 0;
+  double floorSyncMs = 0;  // of the floor's wall time, its two syncs
   bool ok = true;
 };
 
@@ -447,11 +448,22 @@ double threadCpuMs() {
 }
 
 // The floor's writing of the shots in `shots` again, into `into`: wall
-// and CPU ms a shot.
-std::pair<double, double> floorOfShots(const fs::path& shots, const fs::path& into) {
+// and CPU ms a shot, and the wall ms of its syncs; -1 where none was
+// written.
+struct FloorShot {
+  double wallMs = -1, cpuMs = -1, syncMs = -1;
+};
+
+FloorShot floorOfShots(const fs::path& shots, const fs::path& into) {
   fs::create_directory(into);
   int folder = open(into.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  double wallMs = 0, cpuMs = 0;
+  double wallMs = 0, cpuMs = 0, syncMs = 0;
+  auto synced = [&](int fd) {
+    Clock::time_point t0 = Clock::now();
+    bool ok = fsync(fd) == 0;
+    syncMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    return ok;
+  };
   int n = 0;
   for (const fs::directory_entry& shot : fs::directory_iterator(shots)) {
     if (!shot.is_regular_file()) continue;
@@ -466,16 +478,16 @@ std::pair<double, double> floorOfShots(const fs::path& shots, const fs::path& in
     cairo_surface_write_to_png_stream(page, append, &bytes);
     int fd = openat(folder, ".new", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     bool written = fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-                   fsync(fd) == 0;
+                   synced(fd);
     if (fd >= 0) close(fd);
-    written = written && renameat(folder, ".new", folder, shot.path().filename().c_str()) == 0 && fsync(folder) == 0;
+    written = written && renameat(folder, ".new", folder, shot.path().filename().c_str()) == 0 && synced(folder);
     cpuMs += threadCpuMs() - cpu0;
     wallMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     cairo_surface_destroy(page);
     n += written;
   }
   if (folder >= 0) close(folder);
-  return n > 0 ? std::make_pair(wallMs / n, cpuMs / n) : std::make_pair(-1.0, -1.0);
+  return n > 0 ? FloorShot{wallMs / n, cpuMs / n, syncMs / n} : FloorShot{};
 }
 
 OutputCost outputCost(const fs::path& exe, const std::string& size, int count) {
@@ -486,23 +498,24 @@ OutputCost outputCost(const fs::path& exe, const std::string& size, int count) {
   std::vector<std::string> without = {exe.string(), "--headless", "--keys", keys, "--size", size};
   std::vector<std::string> with = without;
   with.insert(with.end(), {"--shots", shots.string()});
-  std::vector<double> wall, cpu, floorWall, floorCpu;
+  std::vector<double> wall, cpu, floorWall, floorCpu, floorSync;
   OutputCost c;
   for (int i = 0; i < count; ++i) {
     fs::remove_all(shots);
     ChildRun plain = runChild(without), shooting = runChild(with);
     int made = static_cast<int>(std::distance(fs::directory_iterator(shots), fs::directory_iterator()));
-    auto [floorWallMs, floorCpuMs] = floorOfShots(shots, shots.string() + ".floor");
+    FloorShot floor = floorOfShots(shots, shots.string() + ".floor");
     fs::remove_all(shots.string() + ".floor");
-    if (plain.status != 0 || shooting.status != 0 || made != kShots || floorWallMs < 0) {
+    if (plain.status != 0 || shooting.status != 0 || made != kShots || floor.wallMs < 0) {
       c.ok = false;
       continue;
     }
     wall.push_back((shooting.wallMs - plain.wallMs) / made), cpu.push_back((shooting.cpuMs - plain.cpuMs) / made);
-    floorWall.push_back(floorWallMs), floorCpu.push_back(floorCpuMs);
+    floorWall.push_back(floor.wallMs), floorCpu.push_back(floor.cpuMs), floorSync.push_back(floor.syncMs);
   }
   fs::remove_all(shots);
   c.wallMs = median(wall), c.cpuMs = median(cpu), c.floorWallMs = median(floorWall), c.floorCpuMs = median(floorCpu);
+  c.floorSyncMs = median(floorSync);
   return c;
 }
 
@@ -628,6 +641,8 @@ int bench(int argc, char** argv) {
     const char* measured = output.ok ? "" : "(some runs failed)";
     row("an output (a shot), wall", output.wallMs, output.floorWallMs, "ms", measured);
     row("an output (a shot), CPU", output.cpuMs, output.floorCpuMs, "ms", measured);
+    std::printf("    of the floor's wall time a shot, its two syncs (the file's and its folder's): %.1f ms\n",
+                output.floorSyncMs);
     if (window) {
       requireDisplay(*display);
       // The window ends through the main menu's end item once it has shown
