@@ -6,7 +6,8 @@
 // new one, never half of one. A name that held nothing at the check is
 // given without replacing what came there since; one that held a file is
 // replaced only while it holds that file (looked at again just before the
-// rename where the file system cannot exchange two names). A replaced file keeps its permission bits (not the
+// rename where the file system cannot exchange two names).
+// A replaced file keeps its permission bits (not the
 // set-ID bits), its access list, and its group where the user may set it;
 // where not, its group bits are cleared and others get no more than the
 // old group had. An existing FIFO or character device, or the caller's
