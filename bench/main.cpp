@@ -4,8 +4,9 @@
 // start-up to the main menu's first frame in a window and headless, each
 // key's CPU of drawing and of presenting over a tour of every screen, the
 // CPU and the wake-ups of a window left waiting at each kind of key wait,
-// how soon a window waiting for a key takes a key and a stop, and peak
-// memory (at 1920 x 1080 against a bound, at other sizes against the
+// how soon a window waiting for a key takes a key and a stop, what an
+// output costs (a shot, against the least that writes the same page as
+// safely), and peak memory (at 1920 x 1080 against a bound, at other sizes against the
 // floor's at the same size, whose page alone grows with the screen).
 // The window parts run on a virtual display of the benchmark's own and are
 // skipped, with a message, where none can be started; should that display
@@ -41,6 +42,7 @@
 #include "tools/virtual_display.h"
 // Last: the X headers define macros (None, Bool) that clash with the others.
 #include <X11/Xlib.h>
+#include <cairo.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -427,6 +429,96 @@ Latency keyLatency(const fs::path& exe, const VirtualDisplay& display) {
   return l;
 }
 
+// What an output costs a run: headless runs of one key script with and
+// without --shots, by turns, the difference over the shots made. Against
+// it, the floor: the least that gives each of those shots as safely, in
+// this process: the shot's page (read back from it) encoded by the same
+// library, written in one write to a new file, synced, renamed into place
+// and its folder synced. Medians over `count` pairs of runs.
+struct OutputCost {
+  double wallMs = 0, cpuMs = 0, floorWallMs = 0, floorCpuMs = 0;
+  double floorSyncMs = 0;  // of the floor's wall time, its two syncs
+  bool ok = true;
+};
+
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+// The floor's writing of the shots in `shots` again, into `into`: wall
+// and CPU ms a shot, and the wall ms of its syncs; -1 where none was
+// written.
+struct FloorShot {
+  double wallMs = -1, cpuMs = -1, syncMs = -1;
+};
+
+FloorShot floorOfShots(const fs::path& shots, const fs::path& into) {
+  fs::create_directory(into);
+  int folder = open(into.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  double wallMs = 0, cpuMs = 0, syncMs = 0;
+  auto synced = [&](int fd) {
+    Clock::time_point t0 = Clock::now();
+    bool ok = fsync(fd) == 0;
+    syncMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    return ok;
+  };
+  int n = 0;
+  for (const fs::directory_entry& shot : fs::directory_iterator(shots)) {
+    if (!shot.is_regular_file()) continue;
+    cairo_surface_t* page = cairo_image_surface_create_from_png(shot.path().c_str());
+    Clock::time_point t0 = Clock::now();
+    double cpu0 = threadCpuMs();
+    std::string bytes;
+    auto append = [](void* out, const unsigned char* data, unsigned int size) {
+      static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), size);
+      return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_surface_write_to_png_stream(page, append, &bytes);
+    int fd = openat(folder, ".new", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    bool written = fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                   synced(fd);
+    if (fd >= 0) close(fd);
+    written = written && renameat(folder, ".new", folder, shot.path().filename().c_str()) == 0 && synced(folder);
+    cpuMs += threadCpuMs() - cpu0;
+    wallMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    cairo_surface_destroy(page);
+    n += written;
+  }
+  if (folder >= 0) close(folder);
+  return n > 0 ? FloorShot{wallMs / n, cpuMs / n, syncMs / n} : FloorShot{};
+}
+
+OutputCost outputCost(const fs::path& exe, const std::string& size, int count) {
+  const int kShots = 10;
+  std::string keys = "1";
+  for (int i = 1; i < kShots; ++i) keys += i % 2 ? " Backspace" : " 1";
+  fs::path shots = fs::temp_directory_path() / ("lesson_bench_outputs_" + std::to_string(getpid()));
+  std::vector<std::string> without = {exe.string(), "--headless", "--keys", keys, "--size", size};
+  std::vector<std::string> with = without;
+  with.insert(with.end(), {"--shots", shots.string()});
+  std::vector<double> wall, cpu, floorWall, floorCpu, floorSync;
+  OutputCost c;
+  for (int i = 0; i < count; ++i) {
+    fs::remove_all(shots);
+    ChildRun plain = runChild(without), shooting = runChild(with);
+    int made = static_cast<int>(std::distance(fs::directory_iterator(shots), fs::directory_iterator()));
+    FloorShot floor = floorOfShots(shots, shots.string() + ".floor");
+    fs::remove_all(shots.string() + ".floor");
+    if (plain.status != 0 || shooting.status != 0 || made != kShots || floor.wallMs < 0) {
+      c.ok = false;
+      continue;
+    }
+    wall.push_back((shooting.wallMs - plain.wallMs) / made), cpu.push_back((shooting.cpuMs - plain.cpuMs) / made);
+    floorWall.push_back(floor.wallMs), floorCpu.push_back(floor.cpuMs), floorSync.push_back(floor.syncMs);
+  }
+  fs::remove_all(shots);
+  c.wallMs = median(wall), c.cpuMs = median(cpu), c.floorWallMs = median(floorWall), c.floorCpuMs = median(floorCpu);
+  c.floorSyncMs = median(floorSync);
+  return c;
+}
+
 // The benchmark cannot go on: its virtual display is gone.
 struct BenchEnd {
   std::string why;
@@ -545,6 +637,12 @@ int bench(int argc, char** argv) {
     row("start-up headless, wall", headless.wallMs, floorHeadless.wallMs, "ms", "");
     row("start-up headless, CPU", headless.cpuMs, floorHeadless.cpuMs, "ms", "");
     row("peak memory headless", headless.maxrssMB, floorHeadless.maxrssMB, "MB", "");
+    OutputCost output = outputCost(exe, size, count);
+    const char* measured = output.ok ? "" : "(some runs failed)";
+    row("an output (a shot), wall", output.wallMs, output.floorWallMs, "ms", measured);
+    row("an output (a shot), CPU", output.cpuMs, output.floorCpuMs, "ms", measured);
+    std::printf("    of the floor's wall time a shot, its two syncs (the file's and its folder's): %.1f ms\n",
+                output.floorSyncMs);
     if (window) {
       requireDisplay(*display);
       // The window ends through the main menu's end item once it has shown

@@ -27,6 +27,12 @@ std::string shown(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     size_t n = sequenceLength(text, i);
+    // A sequence longer than its code point needs, a surrogate's, or one
+    // past the last code point is no character: its bytes are escaped.
+    char32_t point = n > 1 ? decode(text.substr(i, n))[0] : 0;
+    if (n > 1 && (point < (n == 2 ? 0x80u : n == 3 ? 0x800u : 0x10000u) || (point >= 0xd800 && point < 0xe000) ||
+                  point > 0x10ffff))
+      n = 0;
     char escaped[8];
     if (c == '\n' || c == '\t' || c == '\r') {
       points.push_back(c == '\n' ? "\\n" : c == '\t' ? "\\t" : "\\r");

@@ -216,6 +216,74 @@ std::string userOf(const struct stat& st) {
   return "user " + std::to_string(st.st_uid) + (pw ? " (" + shown(pw->pw_name) + ")" : "");
 }
 
+// The caller's descriptor `fd` as /proc names it.
+std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Signals wait while it lives, so that what is listed for them to take
+// back is never half done.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &was_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &was_, nullptr); }
+
+ private:
+  sigset_t was_;
+};
+
+// How a temporary file went into place.
+enum class Placed { kDone, kTaken, kFailed };
+
+// Renames `temp` to `name` in `folder` where nothing holds the name, or
+// says it is taken. A file system that cannot rename so gets a second
+// name, which is never made over another, and the first is removed; one
+// that makes no second name either is looked at just before the rename.
+Placed placeNew(int folder, const char* temp, const char* name) {
+  if (renameat2(folder, temp, folder, name, RENAME_NOREPLACE) == 0) return Placed::kDone;
+  if (errno == EINVAL || errno == ENOSYS) {
+    if (linkat(folder, temp, folder, name, 0) == 0) {
+      unlinkat(folder, temp, 0);
+      return Placed::kDone;
+    }
+    struct stat st;
+    if (errno == EPERM && fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+      return renameat(folder, temp, folder, name) == 0 ? Placed::kDone : Placed::kFailed;
+  }
+  return errno == EEXIST ? Placed::kTaken : Placed::kFailed;
+}
+
+// Renames `temp` over `name` in `folder` only while the name holds the
+// file of `identity`: the two are exchanged, and exchanged back where
+// what came back is another. Where nothing holds the name, as
+// placeNew(). A file system that cannot exchange two names is looked at
+// just before the rename.
+Placed replaceSame(int folder, const char* temp, const char* name, const std::string& identity) {
+  struct stat st;
+  if (renameat2(folder, temp, folder, name, RENAME_EXCHANGE) == 0) {
+    if (fstatat(folder, temp, &st, AT_SYMLINK_NOFOLLOW) == 0 && identityOf(st) == identity) {
+      unlinkat(folder, temp, 0);
+      return Placed::kDone;
+    }
+    renameat2(folder, temp, folder, name, RENAME_EXCHANGE);
+    return Placed::kTaken;
+  }
+  bool cannotExchange = errno == EINVAL || errno == ENOSYS;
+  if (!cannotExchange && errno != ENOENT) return Placed::kFailed;
+  int error = errno;
+  if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? placeNew(folder, temp, name) : Placed::kFailed;
+  if (identityOf(st) != identity) return Placed::kTaken;
+  if (!cannotExchange) return errno = error, Placed::kFailed;
+  return renameat(folder, temp, folder, name) == 0 ? Placed::kDone : Placed::kFailed;
+}
+
+// Whether a sync failed only because the file or its file system does
+// not sync.
+bool cannotSync() { return errno == EINVAL || errno == EROFS || errno == ENOTSUP; }
+
 Refusal aTerminal(const std::string& subject) {
   return is(subject, "a terminal, and a PNG is binary data, which a terminal would take for codes of its own");
 }
@@ -254,16 +322,17 @@ Refusal notTaken(int folder, const struct stat& st, const std::string& path) {
 Refusal makeFolder(int at, const std::string& name, const std::string& path, Descriptor& made) {
   Descriptor parent(at == AT_FDCWD ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC) : fcntl(at, F_DUPFD_CLOEXEC, 3));
   if (!parent) return because(failure());
-  // Listed as it is made, for a signal that comes in between.
-  sigset_t all, was;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &was);
-  bool madeIt = mkdirat(at, name.c_str(), 0777) == 0;
-  int error = errno;
-  int place = madeIt ? listToTakeBack(parent.get(), name, true) : -1;
-  // Made, but the list is full: not left behind.
-  if (madeIt && place < 0) unlinkat(at, name.c_str(), AT_REMOVEDIR);
-  sigprocmask(SIG_SETMASK, &was, nullptr);
+  bool madeIt;
+  int place, error;
+  {
+    // Listed as it is made, for a signal that comes in between.
+    SignalsHeld held;
+    madeIt = mkdirat(at, name.c_str(), 0777) == 0;
+    error = errno;
+    place = madeIt ? listToTakeBack(parent.get(), name, true) : -1;
+    // Made, but the list is full: not left behind.
+    if (madeIt && place < 0) unlinkat(at, name.c_str(), AT_REMOVEDIR);
+  }
   struct stat came {};
   if (!madeIt && error == EEXIST && fstatat(at, name.c_str(), &came, AT_SYMLINK_NOFOLLOW) == 0)
     return because("cannot make " + shown(path) + ": " + kindOf(came.st_mode) + " of " + userOf(came) +
@@ -508,7 +577,7 @@ Refusal Output::whyNot(const struct stat& folder) {
 
 Descriptor Output::reopen(int flags, bool& replaced) const {
   flags |= O_NOCTTY | O_CLOEXEC;
-  Descriptor fd(::open(("/proc/self/fd/" + std::to_string(p_.there.get())).c_str(), flags));
+  Descriptor fd(::open(procPath(p_.there.get()).c_str(), flags));
   // No /proc: by its name, and then only if it is still what was found.
   if (!fd && errno == ENOENT) fd.reset(openat(p_.folder.get(), p_.name.c_str(), flags | O_NOFOLLOW));
   struct stat st;
@@ -521,7 +590,8 @@ Refusal Output::changed(const char* during) const {
   struct stat now {};
   bool there = fstatat(p_.folder.get(), p_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
   std::string said = shown(path_) + (!there ? " was removed" : exists_ ? " was replaced" : " was taken") + " during the " + during;
-  if (there && !ownedByUserOrRoot(now)) said += std::string(" by ") + kindOf(now.st_mode) + " of " + userOf(now) + ", another user";
+  if (there)
+    said += std::string(" by ") + kindOf(now.st_mode) + " of " + userOf(now) + (now.st_uid != geteuid() ? ", another user" : "");
   return because(said);
 }
 
@@ -544,15 +614,11 @@ bool Output::open() {
   // Unnamed until it is whole, where the file system makes such files and
   // one can be named later (through /proc).
   if (access("/proc/self/fd", F_OK) == 0) fd_.reset(openat(p_.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-  for (int attempt = 0; !fd_ && attempt < 16; ++attempt) {
-    if (attempt > 0 && errno != EEXIST) break;
-    std::string name = temporaryName();
-    if ((place_ = listToTakeBack(p_.folder.get(), name, false)) < 0) return fail(because(kListFull));
+  auto make = [&](const std::string& name) {
     fd_.reset(openat(p_.folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (fd_) temp_ = name;
-    else forget(std::exchange(place_, -1));
-  }
-  if (!fd_) return fail(cannotMakeIn(folderShown_));
+    return static_cast<bool>(fd_);
+  };
+  if (!fd_ && !makeTemporary(make)) return !failed() && fail(cannotMakeIn(folderShown_));
   return !exists_ || keepAccess();
 }
 
@@ -571,7 +637,7 @@ bool Output::keepAccess() {
   // never through a name that may lead elsewhere now.
   static const char kList[] = "system.posix_acl_access";
   std::string list(1 << 16, '\0');
-  ssize_t n = getxattr(("/proc/self/fd/" + std::to_string(p_.there.get())).c_str(), kList, list.data(), list.size());
+  ssize_t n = getxattr(procPath(p_.there.get()).c_str(), kList, list.data(), list.size());
   if (n < 0 && errno == ENOENT) {
     // No /proc: through a descriptor open for reading, if the user may.
     bool replaced = false;
@@ -589,15 +655,25 @@ bool Output::keepAccess() {
 }
 
 bool Output::write(const char* data, size_t size) {
+  constexpr size_t kBuffered = 1 << 16;
   if (failed() || !fd_) return false;
+  // What fills the buffer by itself (a page) goes out as it stands.
+  if (buffer_.empty() && size >= kBuffered) return writeOut(data, size);
   buffer_.append(data, size);
-  return buffer_.size() < (1u << 16) || flush();
+  return buffer_.size() < kBuffered || flush();
 }
 
 bool Output::flush() {
   std::string pending = std::move(buffer_);
   buffer_.clear();
-  return writeAll(fd_.get(), pending.data(), pending.size(), !S_ISREG(p_.found.st_mode)) || failWithErrno();
+  return writeOut(pending.data(), pending.size());
+}
+
+bool Output::writeOut(const char* data, size_t size) {
+  // Whole lines where another writer may share the stream: text written
+  // in place into what is not a file.
+  bool lines = inPlace_ && !binary_ && !S_ISREG(p_.found.st_mode);
+  return writeAll(fd_.get(), data, size, lines) || failWithErrno();
 }
 
 void Output::flushStreams() {
@@ -605,33 +681,62 @@ void Output::flushStreams() {
     if (!out->failed() && !out->buffer_.empty()) out->flush();
 }
 
-bool Output::publish() {
-  // Named first, then renamed over the target.
-  for (int attempt = 0; temp_.empty() && attempt < 16; ++attempt) {
+bool Output::makeTemporary(const std::function<bool(const std::string&)>& make) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
     std::string name = temporaryName();
     if ((place_ = listToTakeBack(p_.folder.get(), name, false)) < 0) return fail(because(kListFull));
-    std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-    if (linkat(AT_FDCWD, self.c_str(), p_.folder.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-        (errno == ENOENT && linkat(fd_.get(), "", p_.folder.get(), name.c_str(), AT_EMPTY_PATH) == 0)) {
+    if (make(name)) {
       temp_ = name;
-    } else {
+      return true;
+    }
+    forget(std::exchange(place_, -1));
+    if (errno != EEXIST) break;
+  }
+  return false;
+}
+
+bool Output::publish() {
+  int folder = p_.folder.get();
+  struct stat made;
+  // On the disk before it has the name, so that no power cut leaves the
+  // name to an empty file.
+  if ((fsync(fd_.get()) != 0 && !cannotSync()) || fstat(fd_.get(), &made) != 0) return failWithErrno();
+  // Named first, then put in place.
+  auto name = [&](const std::string& temp) {
+    return linkat(AT_FDCWD, procPath(fd_.get()).c_str(), folder, temp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+           (errno == ENOENT && linkat(fd_.get(), "", folder, temp.c_str(), AT_EMPTY_PATH) == 0);
+  };
+  if (temp_.empty() && !makeTemporary(name)) return !failed() && failWithErrno();
+  if (::close(fd_.release()) != 0 && errno != EINTR) return failWithErrno();
+  Placed placed;
+  int error;
+  {
+    // The temporary name holds the old file for a moment, or another
+    // user's until it is given back: no signal takes it meanwhile.
+    SignalsHeld held;
+    placed = exists_ ? replaceSame(folder, temp_.c_str(), p_.name.c_str(), identity_)
+                     : placeNew(folder, temp_.c_str(), p_.name.c_str());
+    error = errno;
+    struct stat st;
+    if (placed == Placed::kDone ||
+        fstatat(folder, temp_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || identityOf(st) != identityOf(made)) {
       forget(std::exchange(place_, -1));
-      if (errno != EEXIST) return failWithErrno();
+      temp_.clear();
     }
   }
-  if (temp_.empty()) return failWithErrno();
-  if (::close(fd_.release()) != 0 && errno != EINTR) return failWithErrno();
-  if (renameat(p_.folder.get(), temp_.c_str(), p_.folder.get(), p_.name.c_str()) != 0) {
-    int error = errno;
+  if (placed == Placed::kTaken) return fail(changed("run"));
+  if (placed == Placed::kFailed) {
     struct stat now {};
-    bool there = fstatat(p_.folder.get(), p_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+    bool there = fstatat(folder, p_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
     if (there != exists_ || (there && identityOf(now) != identity_)) return fail(changed("run"));
     errno = error;
     // Not known before the run where the file could not be read.
     return fail(because(failure() + (error == EPERM ? " (it may be append-only or immutable)" : "")));
   }
-  forget(std::exchange(place_, -1));
-  temp_.clear();
+  // The new name on the disk too, where the folder may be read.
+  Descriptor list(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (list && fsync(list.get()) != 0 && !cannotSync())
+    return fail(because("it is in place, but its folder could not be synced: " + failure()));
   return true;
 }
 

@@ -1,9 +1,13 @@
 // A file written safely on a machine shared with other users.
 //
 // A new or regular file is written to a temporary file of the run's own in
-// the target's folder (unnamed where the file system allows) and renamed
-// over the target once whole: a reader sees the old file or the new one,
-// never half of one. A replaced file keeps its permission bits (not the
+// the target's folder (unnamed where the file system allows), synced, and
+// renamed over the target once whole: a reader sees the old file or the
+// new one, never half of one. A name that held nothing at the check is
+// given without replacing what came there since; one that held a file is
+// replaced only while it holds that file (looked at again just before the
+// rename where the file system cannot exchange two names).
+// A replaced file keeps its permission bits (not the
 // set-ID bits), its access list, and its group where the user may set it;
 // where not, its group bits are cleared and others get no more than the
 // old group had. An existing FIFO or character device, or the caller's
@@ -29,6 +33,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,7 +127,13 @@ class Output {
   // The name was given to something else `during` the start or the run.
   Refusal changed(const char* during) const;
   bool flush();
+  // Writes `size` bytes out, in as few writes as the target takes.
+  bool writeOut(const char* data, size_t size);
   bool failWithErrno();
+  // Makes what `make` makes (the file, or a name of it) under a temporary
+  // name of its own in the folder, listed first to be taken back; false
+  // with errno set, or with the refusal set where the list is full.
+  bool makeTemporary(const std::function<bool(const std::string&)>& make);
   bool publish();
   void discard();
   static void flushStreams();

@@ -1,15 +1,20 @@
 // Loaded ahead of the C library by the tests: renames LESSON_SWAP_FROM
 // over LESSON_SWAP_TO once, as someone who may write the folder could,
 // the first time the run reads where a link leads (readlinkat from a
-// folder it holds open) or makes a folder: between the run's look at the
-// link and its read, or between making the folder and opening it (with
-// LESSON_SWAP_BEFORE set, between the look at its name and making it).
+// folder it holds open), makes a folder, or renames a file: between the
+// run's look at the link and its read, between making the folder and
+// opening it (with LESSON_SWAP_BEFORE set, between the look at its name
+// and making it), or just before a file whole is put in place. With
+// LESSON_RENAME_FLAGS=refused, renameat2 refuses any flag, as on a file
+// system that only renames over what is there.
 #include <dlfcn.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -39,4 +44,23 @@ extern "C" int mkdirat(int folder, const char* path, mode_t mode) {
   int made = real(folder, path, mode);
   if (made == 0) swapOnce();
   return made;
+}
+
+extern "C" int renameat(int from, const char* old, int to, const char* name) {
+  using Real = int (*)(int, const char*, int, const char*);
+  static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "renameat"));
+  swapOnce();
+  return real(from, old, to, name);
+}
+
+extern "C" int renameat2(int from, const char* old, int to, const char* name, unsigned flags) {
+  using Real = int (*)(int, const char*, int, const char*, unsigned);
+  static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "renameat2"));
+  swapOnce();
+  const char* refused = std::getenv("LESSON_RENAME_FLAGS");
+  if (flags != 0 && refused && std::string(refused) == "refused") {
+    errno = EINVAL;
+    return -1;
+  }
+  return real(from, old, to, name, flags);
 }

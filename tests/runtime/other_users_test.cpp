@@ -489,31 +489,110 @@ TEST(OtherUsers, AnAppendOnlyOrImmutableFileIsRefusedBeforeTheRun) {
   }
 }
 
-// A new name that another user takes with a link of theirs during the run,
-// in a sticky folder: the page is not written, and the line says which
-// name was taken, when, and by whom.
-TEST(OtherUsers, ANameTakenDuringTheRunIsSaidSo) {
+// A file or link that comes under an output's name during the run, whoever
+// made it, stays as it is: under a name that held nothing at the start, or
+// one that held another file then. The page is not written (status 5), and
+// the line says which name was taken, when, and by whom.
+TEST(OtherUsers, WhatComesUnderAnOutputsNameDuringTheRunIsKept) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as two users without accounts (numeric IDs)";
-  Lab lab;
-  fs::path page = lab.f.dir / "sticky" / "new.png";
-  std::string before = whatIs(lab.in("{t}/a/private"));
-  std::vector<std::string> args = kAsUser;
-  args.insert(args.end(), {std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--size", "640x360", "--keys",
-                           longScript(100), "--png", page.string(), "--shots", lab.in("{t}/a/shots")});
-  Spawn s(args, {kNoLeaks}, lab.f.dir.string() + ".err");
-  pid_t pid = start(s);
-  ASSERT_TRUE(until([&] { return fs::exists(lab.f.dir / "a" / "shots" / "shot-0001.png"); }, pid));
-  stopNow(pid);
-  std::string make = lab.in("ln -s {t}/a/private ") + page.string() + " && chown -h 2002:2002 " + page.string();
-  ASSERT_EQ(std::system(make.c_str()), 0) << make;
-  kill(pid, SIGCONT);
-  EXPECT_EQ(ending(pid), 5);
-  EXPECT_EQ(linesOf(slurp(s.err)), std::vector<std::string>{"--png: cannot write " + page.string() + ": " +
-                                                            page.string() +
-                                                            " was taken during the run by a link of user 2002, "
-                                                            "another user"});
-  fs::remove(s.err);
-  EXPECT_EQ(whatIs(lab.in("{t}/a/private")), before);
+  struct Case {
+    const char* who;
+    std::vector<std::string> as;
+    std::string page;     // {t} the lab
+    std::string atStart;  // shell commands, run as root before the run; {p} the page
+    std::string comes;    // and while the run is stopped
+    std::string says;     // after "{p} "
+  };
+  const std::string theirFile = "echo theirs >{p}.new && chown 2002:2002 {p}.new && mv {p}.new {p}";
+  const Case cases[] = {
+      {"another user's link, under the user's new name in a sticky folder", kAsUser, "{t}/sticky/new.png", "",
+       "ln -s {t}/a/private {p} && chown -h 2002:2002 {p}", "was taken during the run by a link of user 2002, another user"},
+      {"another user's file, under root's new name in a sticky folder", kAsRoot, "{t}/sticky/new.png", "", theirFile,
+       "was taken during the run by a file of user 2002, another user"},
+      {"another user's file, under the user's new name in the user's own sticky folder", kAsUser, "{t}/a/s/new.png",
+       "mkdir -m 1777 {t}/a/s && chown 2001:2001 {t}/a/s", theirFile,
+       "was taken during the run by a file of user 2002, another user"},
+      {"another user's file, under a name that held root's own file, in that user's sticky folder", kAsRoot,
+       "{t}/o/old.png", "mkdir -m 1777 {t}/o && chown 2002:2002 {t}/o && echo roots >{p}", theirFile,
+       "was replaced during the run by a file of user 2002, another user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    Lab lab;
+    std::string page = lab.in(c.page);
+    auto withPage = [&](const std::string& text) { return std::regex_replace(lab.in(text), std::regex("\\{p\\}"), page); };
+    if (!c.atStart.empty()) {
+      ASSERT_EQ(std::system(withPage(c.atStart).c_str()), 0) << withPage(c.atStart);
+    }
+    std::string before = whatIs(lab.in("{t}/a/private"));
+    std::vector<std::string> args = c.as;
+    args.insert(args.end(), {std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--size", "640x360", "--keys",
+                             longScript(100), "--png", page, "--shots", lab.in("{t}/a/shots")});
+    Spawn s(args, {kNoLeaks}, lab.f.dir.string() + ".err");
+    pid_t pid = start(s);
+    ASSERT_TRUE(until([&] { return fs::exists(lab.f.dir / "a" / "shots" / "shot-0001.png"); }, pid));
+    stopNow(pid);
+    ASSERT_EQ(std::system(withPage(c.comes).c_str()), 0) << withPage(c.comes);
+    std::string came = whatIs(page);
+    kill(pid, SIGCONT);
+    EXPECT_EQ(ending(pid), 5);
+    EXPECT_EQ(linesOf(slurp(s.err)), std::vector<std::string>{"--png: cannot write " + page + ": " + page + " " + c.says});
+    fs::remove(s.err);
+    EXPECT_EQ(whatIs(page), came);
+    EXPECT_EQ(whatIs(lab.in("{t}/a/private")), before);
+    for (const std::string& e : lab.f.entries()) EXPECT_EQ(e.find("/.out-"), std::string::npos) << e;
+  }
+}
+
+// A file put under the output's name just as the run puts the page in
+// place (swapped in by a preload as the run renames), also on a file
+// system that renames with no flags: it stays as it is, status 5, and the
+// line says whose it is.
+TEST(OtherUsers, AFileThatComesUnderTheNameAsThePageIsPutInPlaceIsKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as two users without accounts (numeric IDs)";
+  struct Case {
+    const char* who;
+    std::vector<std::string> as;
+    std::string make;  // shell commands, run as root; {t} the lab, {t}/.../.swap comes under the page's name
+    std::string page, swap;
+    std::string says;  // after "{page} "
+  };
+  const Case cases[] = {
+      {"the user's own file, under the user's new name", kAsUser,
+       "echo other >{t}/a/.swap && chown 2001:2001 {t}/a/.swap", "{t}/a/new.png", "{t}/a/.swap",
+       "was taken during the run by a file of user 2001"},
+      {"another user's file, under root's new name in a sticky folder", kAsRoot,
+       "echo theirs >{t}/sticky/.swap && chown 2002:2002 {t}/sticky/.swap", "{t}/sticky/new.png", "{t}/sticky/.swap",
+       "was taken during the run by a file of user 2002, another user"},
+      {"another user's file, under a name that held root's own file, in that user's folder", kAsRoot,
+       "mkdir -m 1777 {t}/o && chown 2002:2002 {t}/o && echo roots >{t}/o/old.png && echo theirs >{t}/o/.swap && "
+       "chown 2002:2002 {t}/o/.swap",
+       "{t}/o/old.png", "{t}/o/.swap", "was replaced during the run by a file of user 2002, another user"},
+      {"the user's own other file, under a name that held the user's file", kAsUser,
+       "echo mine >{t}/a/old.png && echo other >{t}/a/.swap && chown 2001:2001 {t}/a/old.png {t}/a/.swap",
+       "{t}/a/old.png", "{t}/a/.swap", "was replaced during the run by a file of user 2001"},
+  };
+  for (bool flagsRefused : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.who) + (flagsRefused ? ", on a file system that renames with no flags" : ""));
+      Lab lab;
+      ASSERT_EQ(std::system(lab.in(c.make).c_str()), 0) << lab.in(c.make);
+      std::string page = lab.in(c.page), coming = whatIs(lab.in(c.swap));
+      std::vector<std::string> args = c.as;
+      args.insert(args.end(), {"/usr/bin/env", "LD_PRELOAD=" + std::string(NAME_SWAP),
+                               "LESSON_SWAP_FROM=" + lab.in(c.swap), "LESSON_SWAP_TO=" + page,
+                               "LESSON_RENAME_FLAGS=" + std::string(flagsRefused ? "refused" : "taken"),
+                               std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1 Enter", "--png",
+                               page});
+      Spawn s(args, {kNoLeaks + ":verify_asan_link_order=0"}, lab.f.dir.string() + ".err");
+      Outcome o = run(s);
+      fs::remove(s.err);
+      EXPECT_FALSE(fs::exists(lab.in(c.swap))) << "nothing was swapped: the case shows nothing";
+      EXPECT_EQ(o.ending, 5);
+      EXPECT_EQ(o.says, std::vector<std::string>{"--png: cannot write " + page + ": " + page + " " + c.says});
+      EXPECT_EQ(whatIs(page), coming);
+      for (const std::string& e : lab.f.entries()) EXPECT_EQ(e.find("/.out-"), std::string::npos) << e;
+    }
 }
 
 // The temporary files' names stay unpredictable when the first call for

@@ -82,6 +82,33 @@ TEST_F(OutputTest, RegularFilesAreReplacedWholeAndLinksWrittenThrough) {
   EXPECT_EQ(names(), (std::set<std::string>{"page.png", "link.png", "later.png", "made.png"}));
 }
 
+// The write calls this process has made, as /proc counts them; -1 where
+// it does not.
+long long writeCalls() {
+  std::ifstream io("/proc/self/io");
+  for (std::string line; std::getline(io, line);)
+    if (line.rfind("syscw:", 0) == 0) return std::stoll(line.substr(6));
+  return -1;
+}
+
+// A page reaches the file in one write, new or replaced, whatever bytes
+// it holds (line ends too), and as it was given.
+TEST_F(OutputTest, APageGoesOutInOneWrite) {
+  if (writeCalls() < 0) GTEST_SKIP() << "no count of write calls in /proc/self/io";
+  std::string page;
+  for (int i = 0; page.size() < 300000; ++i) page += static_cast<char>(i * 7 % 256);
+  fs::path file = dir / "page.png";
+  for (const char* how : {"new", "replaced"}) {
+    SCOPED_TRACE(how);
+    rt::Output out;
+    ASSERT_TRUE(out.check(file.string(), true) && out.open());
+    long long before = writeCalls();
+    EXPECT_TRUE(out.write(page.data(), page.size()) && out.commit()) << out.error();
+    EXPECT_EQ(writeCalls() - before, 1);
+    EXPECT_EQ(slurp(file), page);
+  }
+}
+
 TEST_F(OutputTest, FifoIsWrittenInPlace) {
   fs::path fifo = dir / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
