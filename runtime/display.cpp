@@ -11,9 +11,9 @@
 #include <optional>
 #include <utility>
 
-#include "runtime/basic.h"
-#include "runtime/changes.h"
+#include "runtime/changed_pixels.h"
 #include "runtime/exit_status.h"
+#include "runtime/keys.h"
 #include "runtime/messages.h"
 #include "runtime/process.h"
 

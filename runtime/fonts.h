@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "runtime/basic.h"
+#include "runtime/exit_status.h"
 
 typedef struct _cairo_font_face cairo_font_face_t;
 
