@@ -288,18 +288,18 @@ Extent Runtime::drawShape(const Line& l, int colour, int fill) {
     cairo_move_to(cr, scale_.strokeAt(l.x1), scale_.strokeAt(l.y1));
     cairo_line_to(cr, scale_.strokeAt(l.x2), scale_.strokeAt(l.y2));
     cairo_stroke(cr);
-    return {lx, ly, hx + 1, hy + 1, l.width / 2};
+  } else {
+    fillThenStroke(cr, l.form == 2, fill, colour, [&](bool filling) {
+      if (filling) {
+        double reach = colour == 15 && fill == 15 ? scale_.eraseReach(l.width) : 0;
+        double left = scale_.edgeAt(lx - reach), top = scale_.edgeAt(ly - reach);
+        cairo_rectangle(cr, left, top, scale_.edgeAt(hx + 1 + reach) - left, scale_.edgeAt(hy + 1 + reach) - top);
+      } else {
+        double left = scale_.strokeAt(lx), top = scale_.strokeAt(ly);
+        cairo_rectangle(cr, left, top, scale_.strokeAt(hx) - left, scale_.strokeAt(hy) - top);
+      }
+    });
   }
-  fillThenStroke(cr, l.form == 2, fill, colour, [&](bool filling) {
-    if (filling) {
-      double reach = colour == 15 && fill == 15 ? scale_.eraseReach(l.width) : 0;
-      double left = scale_.edgeAt(lx - reach), top = scale_.edgeAt(ly - reach);
-      cairo_rectangle(cr, left, top, scale_.edgeAt(hx + 1 + reach) - left, scale_.edgeAt(hy + 1 + reach) - top);
-    } else {
-      double left = scale_.strokeAt(lx), top = scale_.strokeAt(ly);
-      cairo_rectangle(cr, left, top, scale_.strokeAt(hx) - left, scale_.strokeAt(hy) - top);
-    }
-  });
   return {lx, ly, hx + 1, hy + 1, l.width / 2};
 }
 
