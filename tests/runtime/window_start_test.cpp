@@ -187,6 +187,8 @@ TEST(WindowStartPlain, WhyNoWindowOpensIsSaidSo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.display.empty()) continue;  // no Xvfb to answer
+    // The sanitizers' check of an object's type opens a pipe of its own.
+    if (LESSON_SANITIZED && c.descriptors > 0) continue;
     // The display named, and no other to fall back on.
     Spawn s({"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", LESSON_BIN_DIR "/kelvaro"},
             {"DISPLAY=" + c.display, "ASAN_OPTIONS=detect_leaks=0"}, err);
