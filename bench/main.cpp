@@ -37,6 +37,7 @@
 
 #include "runtime/basic.h"
 #include "runtime/drawing.h"
+#include "runtime/exit_status.h"
 #include "runtime/options.h"
 #include "tour/tour.h"
 #include "tools/virtual_display.h"

@@ -2,7 +2,7 @@
 // ".", "/" and the digits, echoes them in full-width form and returns the
 // text on Enter; ParseInputNumber reads it as a number or a fraction.
 #include "framework/framework.h"
-#include "runtime/options.h"
+#include "runtime/keys.h"
 
 namespace {
 // The disc of the cursor dot in the echo cell at (XX, YY).

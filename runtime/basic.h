@@ -45,20 +45,6 @@ void calcForget();
 // A number that must reach the page: not NaN, not infinite.
 float finite(float v, std::source_location where = std::source_location::current());
 
-// Control flow that unwinds to main(): END, the window closed, the key
-// script of a headless run spent, the error screen left, or a refusal. A
-// signal is no ProgramEnd: it ends the run where it comes.
-struct ProgramEnd {
-  int status;
-};
-
-// The run cannot start (a font missing, no memory for the page); the
-// message says what is missing.
-class CannotStart : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // The cell of index v of an array dimension 0..bound; raises "subscript
 // out of range" outside it.
 long arrayIndex(double v, int bound, std::source_location where);

@@ -2,18 +2,21 @@
 
 #include <SDL2/SDL.h>
 #include <cairo.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <utility>
 
-#include "runtime/basic.h"
-#include "runtime/changes.h"
+#include "runtime/changed_pixels.h"
 #include "runtime/exit_status.h"
+#include "runtime/keys.h"
 #include "runtime/messages.h"
 #include "runtime/process.h"
 
@@ -149,6 +152,21 @@ bool x11Driver() {
   return envSet("DISPLAY") && (!forced || !*forced || std::string(forced).find("x11") != std::string::npos);
 }
 
+// The descriptors a window run needs to start: the video driver's two
+// connections to the display, and the font library's file read after it.
+constexpr int kWindowDescriptors = 3;
+
+// Whether `count` more descriptors can be opened; errno says why not.
+bool descriptorsLeft(int count) {
+  std::vector<int> taken;
+  for (int fd; static_cast<int>(taken.size()) < count && (fd = fcntl(0, F_DUPFD_CLOEXEC, 0)) >= 0;)
+    taken.push_back(fd);
+  int why = errno;
+  for (int fd : taken) ::close(fd);
+  errno = why;
+  return static_cast<int>(taken.size()) == count;
+}
+
 // Starts the video driver of the display the session names, never an
 // invisible stand-in; a driver the user forced is taken as it is.
 void openVideo() {
@@ -166,7 +184,9 @@ void openVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     // The drivers chosen here fail to start only when their display
-    // cannot be reached; a driver the user forced may have its own reason.
+    // cannot be reached, or when the run has too few descriptors left for
+    // their connections; a driver the user forced may have its own reason.
+    if (!descriptorsLeft(kWindowDescriptors)) failure();
     noWindow(displayShown() + " cannot be reached" +
              (envSet("SDL_VIDEODRIVER") ? std::string(" (") + SDL_GetError() + ")" : ""));
   }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/drawing.h"
-#include "runtime/options.h"
+#include "runtime/keys.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 

@@ -119,6 +119,12 @@ cairo_font_face_t* FontBook::face(const std::string& name, bool bold, bool itali
   return face;
 }
 
+double FontBook::lean(cairo_font_face_t* face) {
+  // The font library's slant: 12 degrees, a shear of 0x0366A / 0x10000.
+  constexpr double kSlant = 0x0366A / 65536.0;
+  return cairo_ft_font_face_get_synthesize(face) & CAIRO_FT_SYNTHESIZE_OBLIQUE ? kSlant : 0;
+}
+
 cairo_font_face_t* FontBook::load(Family f, bool bold, bool italic) {
   // The Gothic and serif families have real bold cuts, the serif family
   // also italic ones; what a family lacks is emboldened or slanted by the

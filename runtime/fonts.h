@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "runtime/basic.h"
+#include "runtime/exit_status.h"
 
 typedef struct _cairo_font_face cairo_font_face_t;
 
@@ -31,6 +31,10 @@ class FontBook {
   cairo_font_face_t* face(const std::string& name, bool bold, bool italic);
   // Whether a lesson font name maps to the Gothic face.
   static bool isGothic(const std::string& name) { return familyOf(name) == kGothic; }
+  // How far a face's glyphs lean across per unit up from the baseline,
+  // where the font library slants a face that has no italic cut; 0 where
+  // the face is drawn as it was cut.
+  static double lean(cairo_font_face_t* face);
 
  private:
   enum Family { kGothic, kSerif, kScript };

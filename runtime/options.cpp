@@ -10,9 +10,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "runtime/basic.h"
 #include "runtime/drawing.h"
 #include "runtime/exit_status.h"
+#include "runtime/keys.h"
 #include "runtime/messages.h"
 #include "runtime/process.h"
 
@@ -117,6 +117,42 @@ std::optional<unsigned long long> number(const std::string& text, unsigned long 
   return v;
 }
 
+// The keys of --keys's script.
+std::vector<int> scriptKeys(const std::string& script) {
+  try {
+    return parseKeys(script);
+  } catch (const std::invalid_argument& e) {
+    refuse(std::string("--keys: ") + e.what() + "; a key is one printable ASCII character or one of " +
+           keyNames());
+  }
+}
+
+// The page's size that `option` (--size or --screen) gives as `v`.
+void pageSize(const std::string& option, const std::string& v, Options& o) {
+  size_t x = v.find('x');
+  std::string w = v.substr(0, x), h = x == std::string::npos ? "" : v.substr(x + 1);
+  auto digits = [](const std::string& t) {
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (!digits(w) || !digits(h))
+    refuse(option + ": expected WIDTHxHEIGHT, such as 1920x1080, not \"" + shown(v) + "\"");
+  auto width = number(w, 1, kMaxPageSide), height = number(h, 1, kMaxPageSide);
+  if (!width || !height)
+    refuse(option + ": width and height are each from 1 to " + std::to_string(kMaxPageSide) + ", not \"" +
+           shown(v) + "\"");
+  o.width = static_cast<int>(*width);
+  o.height = static_cast<int>(*height);
+  o.sizeGiven = true;
+  o.fitted = option == "--screen";
+}
+
+// The seed that --seed gives as `v`.
+uint32_t seedNumber(const std::string& v) {
+  auto seed = number(v, 0, 0xffffffffULL);
+  if (!seed) refuse("--seed: expected a whole number from 0 to 4294967295, not \"" + shown(v) + "\"");
+  return static_cast<uint32_t>(*seed);
+}
+
 }  // namespace
 
 std::vector<int> parseKeys(const std::string& script) {
@@ -166,13 +202,7 @@ Options parseOptions(int argc, char** argv) {
     } else if (arg == "--headless") {
       o.headless = true;
     } else if (arg == "--keys") {
-      std::string script = value("keys separated by blanks");
-      try {
-        o.keys = parseKeys(script);
-      } catch (const std::invalid_argument& e) {
-        refuse(std::string("--keys: ") + e.what() +
-               "; a key is one printable ASCII character or one of " + keyNames());
-      }
+      o.keys = scriptKeys(value("keys separated by blanks"));
     } else if (arg == "--png") {
       o.png = name("a file name");
     } else if (arg == "--trace") {
@@ -181,27 +211,9 @@ Options parseOptions(int argc, char** argv) {
       o.shots = name("a folder name");
     } else if (arg == "--size" || arg == "--screen") {
       if (o.sizeGiven) refuse("--size and --screen each give the page's size: give one of them once");
-      std::string v = value("WIDTHxHEIGHT");
-      size_t x = v.find('x');
-      std::string w = v.substr(0, x), h = x == std::string::npos ? "" : v.substr(x + 1);
-      auto digits = [](const std::string& t) {
-        return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
-      };
-      if (!digits(w) || !digits(h))
-        refuse(arg + ": expected WIDTHxHEIGHT, such as 1920x1080, not \"" + shown(v) + "\"");
-      auto width = number(w, 1, kMaxPageSide), height = number(h, 1, kMaxPageSide);
-      if (!width || !height)
-        refuse(arg + ": width and height are each from 1 to " + std::to_string(kMaxPageSide) +
-               ", not \"" + shown(v) + "\"");
-      o.width = static_cast<int>(*width);
-      o.height = static_cast<int>(*height);
-      o.sizeGiven = true;
-      o.fitted = arg == "--screen";
+      pageSize(arg, value("WIDTHxHEIGHT"), o);
     } else if (arg == "--seed") {
-      std::string v = value("a whole number");
-      auto seed = number(v, 0, 0xffffffffULL);
-      if (!seed) refuse("--seed: expected a whole number from 0 to 4294967295, not \"" + shown(v) + "\"");
-      o.seed = static_cast<uint32_t>(*seed);
+      o.seed = seedNumber(value("a whole number"));
     } else {
       refuse("unknown option \"" + shown(arg) +
              "\"; the options are --headless --keys --png --shots --trace --size --screen --seed --help");

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/basic.h"
+#include "runtime/exit_status.h"
 
 namespace rt {
 

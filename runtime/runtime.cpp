@@ -69,6 +69,71 @@ int paletteIndexOf(uint32_t pixel) {
   return -1;
 }
 
+// A shape filled in `fill` where `filled`, then bordered in `colour` over
+// the fill: `outline(true)` lays the path that is filled, `outline(false)`
+// the one the border is stroked along.
+template <class Outline>
+void fillThenStroke(cairo_t* cr, bool filled, int fill, int colour, const Outline& outline) {
+  if (filled) {
+    setColour(cr, fill);
+    outline(true);
+    cairo_fill(cr);
+    setColour(cr, colour);
+  }
+  outline(false);
+  cairo_stroke(cr);
+}
+
+// A text's magnification one way: whole, at least 1.
+double magnified(float m) { return std::max(1.0f, std::round(m)); }
+
+// The serif face's cell is narrower than its size and its baseline lies
+// lower, so that its italic letters, drawn small and magnified, stand on
+// the Gothic text's baseline at the widths of the Gothic cells.
+bool serif(const Font& font) { return font.name == "Times New Roman"; }
+
+// The characters a text shows. The symbol face keeps its script ell at the
+// code of "l"; the installed substitute has it at U+2113.
+std::string shownText(const Text& t) {
+  std::string shown = t.text;
+  if (t.font.name == "MT Extra")
+    for (size_t p = shown.find('l'); p != std::string::npos; p = shown.find('l', p + 3))
+      shown.replace(p, 1, "\u2113");
+  return shown;
+}
+
+// Magnified, the Gothic degree sign is a small ring in the top-left corner
+// of its cell, at most a quarter em wide: formula text sets the next
+// character a quarter em on (prompt text, unmagnified, a whole cell). The
+// installed face's ring is wider, so it is drawn smaller, from the cell's
+// left edge, with its top where it was, leaving the quarter's last column
+// clear. `m` is the font matrix; the glyph's origin (bx, by) and its
+// extents `te` are moved and measured again.
+void fitDegreeSign(cairo_t* cr, const Text& t, cairo_matrix_t m, double& bx, double& by,
+                   cairo_text_extents_t& te) {
+  double room = t.font.size * magnified(t.mh) / 4 - 1.5;
+  if (te.width <= room) return;
+  double s = room / te.width;
+  double top = by + te.y_bearing;
+  cairo_matrix_scale(&m, s, s);
+  cairo_set_font_matrix(cr, &m);
+  cairo_text_extents(cr, t.text.c_str(), &te);
+  bx = t.x + 0.5 - te.x_bearing;
+  by = top - te.y_bearing;
+}
+
+// What the glyphs of a text drawn from (bx, by) with the extents `te`
+// cover. A face that the font library slants leans `lean` across per unit
+// up from the baseline, beyond the outlines' box: right above the
+// baseline, left below it. Emboldening may reach a little beyond the box,
+// and small text is hinted to the device grid, at another scale by a
+// device pixel more or less, two lesson pixels at 0.5.
+Extent glyphsCover(double bx, double by, const cairo_text_extents_t& te, double lean) {
+  double above = std::max(0.0, -te.y_bearing), below = std::max(0.0, te.y_bearing + te.height);
+  return {bx + te.x_bearing - lean * below, by + te.y_bearing, bx + te.x_bearing + te.width + lean * above,
+          by + te.y_bearing + te.height, 4};
+}
+
 }  // namespace
 
 // A run starts in these steps, in this order:
@@ -224,17 +289,16 @@ Extent Runtime::drawShape(const Line& l, int colour, int fill) {
     cairo_line_to(cr, scale_.strokeAt(l.x2), scale_.strokeAt(l.y2));
     cairo_stroke(cr);
   } else {
-    if (l.form == 2) {
-      setColour(cr, fill);
-      double reach = colour == 15 && fill == 15 ? scale_.eraseReach(l.width) : 0;
-      double left = scale_.edgeAt(lx - reach), top = scale_.edgeAt(ly - reach);
-      cairo_rectangle(cr, left, top, scale_.edgeAt(hx + 1 + reach) - left, scale_.edgeAt(hy + 1 + reach) - top);
-      cairo_fill(cr);
-      setColour(cr, colour);
-    }
-    double left = scale_.strokeAt(lx), top = scale_.strokeAt(ly);
-    cairo_rectangle(cr, left, top, scale_.strokeAt(hx) - left, scale_.strokeAt(hy) - top);
-    cairo_stroke(cr);
+    fillThenStroke(cr, l.form == 2, fill, colour, [&](bool filling) {
+      if (filling) {
+        double reach = colour == 15 && fill == 15 ? scale_.eraseReach(l.width) : 0;
+        double left = scale_.edgeAt(lx - reach), top = scale_.edgeAt(ly - reach);
+        cairo_rectangle(cr, left, top, scale_.edgeAt(hx + 1 + reach) - left, scale_.edgeAt(hy + 1 + reach) - top);
+      } else {
+        double left = scale_.strokeAt(lx), top = scale_.strokeAt(ly);
+        cairo_rectangle(cr, left, top, scale_.strokeAt(hx) - left, scale_.strokeAt(hy) - top);
+      }
+    });
   }
   return {lx, ly, hx + 1, hy + 1, l.width / 2};
 }
@@ -259,7 +323,7 @@ Extent Runtime::drawShape(const Circle& c, int colour, int fill) {
     cairo_fill(cr);
     return covers;
   }
-  auto path = [&] {
+  fillThenStroke(cr, c.filled, fill, colour, [&](bool) {
     cairo_new_path(cr);
     if (whole) {
       cairo_arc(cr, ox, oy, rr, 0, 2 * M_PI);
@@ -270,15 +334,7 @@ Extent Runtime::drawShape(const Circle& c, int colour, int fill) {
       cairo_arc(cr, ox, oy, rr, a1, a2);
       if (c.filled) cairo_close_path(cr);
     }
-  };
-  if (c.filled) {
-    setColour(cr, fill);
-    path();
-    cairo_fill(cr);
-    setColour(cr, colour);
-  }
-  path();
-  cairo_stroke(cr);
+  });
   return covers;
 }
 
@@ -296,20 +352,13 @@ Extent Runtime::drawShape(const Path& p, int colour, int fill) {
     lx = std::min<double>(lx, x), hx = std::max<double>(hx, x);
     ly = std::min<double>(ly, y), hy = std::max<double>(hy, y);
   }
-  auto path = [&] {
+  fillThenStroke(cr, p.filled, fill, colour, [&](bool filling) {
     cairo_new_path(cr);
     for (auto& [x, y] : p.points) cairo_line_to(cr, scale_.strokeAt(x), scale_.strokeAt(y));
-  };
-  if (p.filled) {
-    setColour(cr, fill);
-    path();
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    setColour(cr, colour);
-  }
-  path();
-  if (p.points.size() == 1) cairo_line_to(cr, scale_.strokeAt(p.points[0].first), scale_.strokeAt(p.points[0].second));
-  cairo_stroke(cr);
+    if (filling) cairo_close_path(cr);
+    // One point: a dot, the stroke of a segment without length.
+    else if (p.points.size() == 1) cairo_line_to(cr, scale_.strokeAt(p.points[0].first), scale_.strokeAt(p.points[0].second));
+  });
   return {lx, ly, hx + 1, hy + 1, p.width / 2};
 }
 
@@ -320,67 +369,46 @@ void Runtime::SYMBOL(float x, float y, const std::string& text, float mh, float 
 }
 
 Extent Runtime::drawShape(const Text& t, int colour, int) {
-  cairo_t* cr = cr_;
-  setColour(cr, colour);
-  const Font& font = t.font;
-  cairo_set_font_face(cr, fonts_->face(font.name, font.bold, font.italic));
+  setColour(cr_, colour);
+  cairo_font_face_t* face = fonts_->face(t.font.name, t.font.bold, t.font.italic);
+  cairo_set_font_face(cr_, face);
   // The text is laid out in lesson units and drawn through the scale, from
   // the outlines at their size on the device.
-  cairo_save(cr);
-  cairo_scale(cr, scale_.s, scale_.s);
-  double h = std::max(1.0f, std::round(t.mh)), v = std::max(1.0f, std::round(t.mv));
+  cairo_save(cr_);
+  cairo_scale(cr_, scale_.s, scale_.s);
+  cairo_matrix_t m = setFontSize(t);
+  double bx = t.x, by = t.y + ascent(t);
+  const std::string shown = shownText(t);
+  cairo_text_extents_t te;
+  cairo_text_extents(cr_, shown.c_str(), &te);
+  if (FontBook::isGothic(t.font.name) && t.text == "°" && magnified(t.mh) > 1 && te.width > 0)
+    fitDegreeSign(cr_, t, m, bx, by, te);
+  cairo_move_to(cr_, scale_.glyphAt(bx), scale_.glyphAt(by));
+  cairo_show_text(cr_, shown.c_str());
+  cairo_new_path(cr_);
+  cairo_restore(cr_);
+  return glyphsCover(bx, by, te, FontBook::lean(face));
+}
+
+cairo_matrix_t Runtime::setFontSize(const Text& t) {
+  const Font& font = t.font;
+  double h = magnified(t.mh), v = magnified(t.mv);
   bool hinted = FontBook::isGothic(font.name) && font.size * std::max(h, v) * scale_.s <= kHintedPixels;
-  cairo_set_font_options(cr, hinted ? hintedText_ : plainText_);
-  // The serif face's cell is narrower than its size and its baseline lies
-  // lower, so that its italic letters, drawn small and magnified, stand on
-  // the Gothic text's baseline at the widths of the Gothic cells.
-  bool serif = font.name == "Times New Roman";
-  double across = serif ? 0.7 : 1.0;
+  cairo_set_font_options(cr_, hinted ? hintedText_ : plainText_);
   cairo_matrix_t m;
-  cairo_matrix_init_scale(&m, font.size * h * across, font.size * v);
-  cairo_set_font_matrix(cr, &m);
+  cairo_matrix_init_scale(&m, font.size * h * (serif(font) ? 0.7 : 1.0), font.size * v);
+  cairo_set_font_matrix(cr_, &m);
+  return m;
+}
+
+double Runtime::ascent(const Text& t) {
   cairo_font_extents_t fe;
-  cairo_font_extents(cr, &fe);
+  cairo_font_extents(cr_, &fe);
   // The cell's top is at y; the baseline lies the face's ascent below it,
   // with the ascent and descent sharing one em.
-  double em = font.size * v;
-  double ascent = fe.ascent + fe.descent > 0 ? em * fe.ascent / (fe.ascent + fe.descent) : em * 0.88;
-  if (serif) ascent = em * 1.14;
-  // The symbol face keeps its script ell at the code of "l"; the installed
-  // substitute has it at U+2113.
-  std::string shown = t.text;
-  if (font.name == "MT Extra")
-    for (size_t p = shown.find('l'); p != std::string::npos; p = shown.find('l', p + 3))
-      shown.replace(p, 1, "\u2113");
-  cairo_text_extents_t te;
-  cairo_text_extents(cr, shown.c_str(), &te);
-  double bx = t.x, by = t.y + ascent;
-  if (FontBook::isGothic(font.name) && t.text == "°" && h > 1 && te.width > 0) {
-    // Magnified, the Gothic degree sign is a small ring in the top-left
-    // corner of its cell, at most a quarter em wide: formula text sets the
-    // next character a quarter em on (prompt text, unmagnified, a whole
-    // cell). The installed face's ring is wider, so it is drawn smaller,
-    // from the cell's left edge, with its top where it was, leaving the
-    // quarter's last column clear.
-    double room = font.size * h / 4 - 1.5;
-    if (te.width > room) {
-      double s = room / te.width;
-      double top = by + te.y_bearing;
-      cairo_matrix_scale(&m, s, s);
-      cairo_set_font_matrix(cr, &m);
-      cairo_text_extents(cr, shown.c_str(), &te);
-      bx = t.x + 0.5 - te.x_bearing;
-      by = top - te.y_bearing;
-    }
-  }
-  cairo_move_to(cr, scale_.glyphAt(bx), scale_.glyphAt(by));
-  cairo_show_text(cr, shown.c_str());
-  cairo_new_path(cr);
-  cairo_restore(cr);
-  // Emboldening and slanting may reach a little beyond the outline's box,
-  // and small text is hinted to the device grid, at another scale by a
-  // device pixel more or less, two lesson pixels at 0.5.
-  return {bx + te.x_bearing, by + te.y_bearing, bx + te.x_bearing + te.width, by + te.y_bearing + te.height, 4};
+  double em = t.font.size * magnified(t.mv);
+  if (serif(t.font)) return em * 1.14;
+  return fe.ascent + fe.descent > 0 ? em * fe.ascent / (fe.ascent + fe.descent) : em * 0.88;
 }
 
 void Runtime::CLS() {

@@ -22,6 +22,7 @@
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo_font_options cairo_font_options_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 
 namespace rt {
 
@@ -155,6 +156,11 @@ class Runtime {
   Extent drawShape(const Circle& c, int colour, int fill);
   Extent drawShape(const Path& p, int colour, int fill);
   Extent drawShape(const Text& t, int colour, int fill);
+  // A text's font set on the page for drawing in lesson units: its
+  // hinting, and its size magnified; returns the font matrix.
+  cairo_matrix_t setFontSize(const Text& t);
+  // How far below its cell's top a text's baseline lies, in the font set.
+  double ascent(const Text& t);
 
   PageScale scale_;
   bool fitted_ = false;

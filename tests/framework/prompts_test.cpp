@@ -2,6 +2,7 @@
 // the shared variables, and a window closed while it waits.
 #include <gtest/gtest.h>
 
+#include "runtime/keys.h"
 #include "runtime/options.h"
 #include "runtime/runtime.h"
 #include "tests/framework/prompt_fixture.h"

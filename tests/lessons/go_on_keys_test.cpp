@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lessons/triangles/lessons.h"
+#include "runtime/keys.h"
 #include "runtime/options.h"
 #include "tests/harness.h"
 #include "tests/trace.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/drawing.h"
+#include "runtime/keys.h"
 #include "runtime/options.h"
 #include "runtime/runtime.h"
 #include "tools/virtual_display.h"

@@ -10,6 +10,8 @@
 
 #include "runtime/basic.h"
 #include "runtime/drawing.h"
+#include "runtime/exit_status.h"
+#include "runtime/keys.h"
 #include "runtime/options.h"
 #include "runtime/runtime.h"
 

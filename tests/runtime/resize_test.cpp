@@ -144,6 +144,14 @@ TEST(Resize, WhatAFilledBoxDropsCannotShowAtAnyScaleFromAHalfUp) {
         r.SETFONTSIZE(16);
         r.SYMBOL(x - 24, y - 16, "AW°", 2, 2, 7);
       },
+      // Slanted by the font library: its tips lean out of its outlines' box.
+      [](rt::Runtime& r, float x, float y) {
+        r.SETFONTNAME("ゴシック");
+        r.SETFONTSIZE(16);
+        r.SETFONTITALIC(1);
+        r.SYMBOL(x - 30, y - 20, "AWj", 2, 3, 0);
+        r.SETFONTITALIC(0);
+      },
   };
   auto page = [](double s) {
     return std::make_unique<rt::Runtime>(fitted(static_cast<int>(std::ceil(rt::kLayoutWidth * s)),
@@ -228,13 +236,24 @@ std::string againstFresh(const std::vector<Drawings>& parts, const std::vector<S
 
 // A box drawn, erased and drawn again beside a line: the erasing box's
 // fill reaches half its pen beyond the border on a fitted page, so the
-// line shows a gap that the resized page must show too.
+// line shows a gap that the resized page must show too. A text that the
+// font library slants shows the parts of its letters that lean out of an
+// erasing box, which the resized page must show too.
 TEST(Resize, DrawingsResizedAreTheFreshPage) {
   const Drawings eraseBlink = [](rt::Runtime& r) {
     r.SETDRAWWIDTH(1);
     r.LINE(204, 100, 204, 400, 0);
     r.SETDRAWWIDTH(6);
     for (int colour : {4, 15, 4}) r.LINE(207, 150, 400, 300, colour, 2, colour == 15 ? 15 : 13);
+  };
+  // The Gothic has no italic cut: the font library slants it, and the
+  // tips of the large letters lean out past the box that erases the rest.
+  const Drawings leaningText = [](rt::Runtime& r) {
+    r.SETFONTNAME("ゴシック");
+    r.SETFONTSIZE(16);
+    r.SETFONTITALIC(1);
+    r.SYMBOL(400.25f, 300, "AW°", 7, 4, 0);
+    r.LINE(395, 294.5f, 551.75f, 364.75f, 15, 2, 15);
   };
   struct Case {
     const char* what;
@@ -244,6 +263,7 @@ TEST(Resize, DrawingsResizedAreTheFreshPage) {
   const Case cases[] = {
       {"a box blinked by erasing beside a line", eraseBlink, {1342, 720}, {1920, 1080}},
       {"a box blinked by erasing beside a line", eraseBlink, {1024, 768}, {3840, 2160}},
+      {"a slanted text erased but for its leaning tips", leaningText, {1342, 720}, {3840, 2160}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(againstFresh({c.draw}, {c.from, c.to}), "")

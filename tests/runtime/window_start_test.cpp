@@ -20,6 +20,7 @@
 #include <string>
 
 #include "runtime/exit_status.h"
+#include "tests/harness.h"
 #include "tests/runtime/cut_display.h"
 #include "tools/virtual_display.h"
 
@@ -27,6 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using run_harness::Outcome;
+using run_harness::Spawn;
 
 // The X protocol's numbers the cases name.
 constexpr int kCreateWindow = 1, kMapWindow = 8, kInternAtom = 16, kGetProperty = 20;
@@ -156,23 +159,45 @@ TEST_F(WindowStart, OnceTheWindowIsUpACutIsALostDisplay) {
   }
 }
 
-// A display that nothing answers at is said to be out of reach, and no
-// more: nothing there suggests that a part of the system is missing.
-TEST(WindowStartPlain, ADisplayThatCannotBeReachedIsSaidSo) {
+// Why no window opens is said, and no more: a display that nothing
+// answers at is out of reach, and nothing there suggests that a part of
+// the system is missing; a display that answers, to a run with too few
+// descriptors left for its connections, is not at fault, and the run says
+// what it lacks as a headless run says it.
+TEST(WindowStartPlain, WhyNoWindowOpensIsSaidSo) {
   int n = 4000;
   while (n < 4100 && (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
                       fs::exists("/tmp/.X" + std::to_string(n) + "-lock")))
     ++n;
-  fs::path err = fs::temp_directory_path() / ("unreached_" + std::to_string(getpid()));
-  std::string command = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:" + std::to_string(n) +
-                        " ASAN_OPTIONS=detect_leaks=0 " + LESSON_BIN_DIR + "/kelvaro 2>" + err.string();
-  int rc = std::system(command.c_str());
-  std::ifstream in(err);
-  std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string unreached = ":" + std::to_string(n);
+  VirtualDisplay server(1500, 800);
+  struct Case {
+    const char* what;
+    std::string display;
+    int descriptors;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a display nothing answers at", unreached, 0,
+       "cannot open a window: display " + unreached + " cannot be reached; run with --headless to run without one"},
+      {"a display that answers, one descriptor left", server.name(), 4,
+       "cannot start: too many open files: the run may have 4 open at once (ulimit -n)"},
+  };
+  fs::path err = fs::temp_directory_path() / ("no_window_" + std::to_string(getpid()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.display.empty()) continue;  // no Xvfb to answer
+    // The sanitizers' check of an object's type opens a pipe of its own.
+    if (LESSON_SANITIZED && c.descriptors > 0) continue;
+    // The display named, and no other to fall back on.
+    Spawn s({"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", LESSON_BIN_DIR "/kelvaro"},
+            {"DISPLAY=" + c.display, "ASAN_OPTIONS=detect_leaks=0"}, err);
+    s.descriptors = c.descriptors;
+    Outcome o = run(s);
+    EXPECT_EQ(o.ending, rt::kCannotStart);
+    EXPECT_EQ(o.says, std::vector<std::string>{c.said});
+  }
   fs::remove(err);
-  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1);
-  EXPECT_EQ(said, "cannot open a window: display :" + std::to_string(n) +
-                      " cannot be reached; run with --headless to run without one\n");
 }
 
 }  // namespace

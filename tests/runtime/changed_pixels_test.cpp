@@ -1,6 +1,6 @@
 // What a present sends: the rectangles of the pixels that differ from what
 // the window shows.
-#include "runtime/changes.h"
+#include "runtime/changed_pixels.h"
 #include "runtime/drawing.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ bool covered(const std::vector<rt::Rect>& rects, int x, int y) {
   return false;
 }
 
-TEST(Changes, RectanglesCoverEveryDifferenceAndLittleElse) {
+TEST(ChangedPixels, RectanglesCoverEveryDifferenceAndLittleElse) {
   struct Case {
     const char* name;
     std::vector<rt::Rect> paint;  // filled in another colour
@@ -62,7 +62,7 @@ TEST(Changes, RectanglesCoverEveryDifferenceAndLittleElse) {
   }
 }
 
-TEST(Changes, OnlyTheAreaIsComparedAndTheUnusedByteIsNot) {
+TEST(ChangedPixels, OnlyTheAreaIsComparedAndTheUnusedByteIsNot) {
   Pixels shown(64, 64), now(64, 64);
   now.at(5, 5) = 0;                 // outside the area
   now.at(30, 30) = 0xff000000 | 0xffffff;  // the unused top byte only

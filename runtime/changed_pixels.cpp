@@ -1,4 +1,4 @@
-#include "runtime/changes.h"
+#include "runtime/changed_pixels.h"
 
 #include <algorithm>
 #include <cstring>
