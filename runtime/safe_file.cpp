@@ -235,16 +235,34 @@ class SignalsHeld {
 };
 
 // How a temporary file went into place.
-enum class Placed { kDone, kTaken, kFailed };
+// kSwapped: what the temporary name held was not the run's file when it
+// was put in place, and is back under that name.
+enum class Placed { kDone, kTaken, kSwapped, kFailed };
+
+// Whether `name` in `folder` holds the file of `identity`.
+bool holds(int folder, const char* name, const std::string& identity) {
+  struct stat st;
+  return fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && identityOf(st) == identity;
+}
 
 // Renames `temp` to `name` in `folder` where nothing holds the name, or
 // says it is taken. A file system that cannot rename so gets a second
 // name, which is never made over another, and the first is removed; one
 // that makes no second name either is looked at just before the rename.
-Placed placeNew(int folder, const char* temp, const char* name) {
-  if (renameat2(folder, temp, folder, name, RENAME_NOREPLACE) == 0) return Placed::kDone;
+//
+// Someone who may move what is in the folder can put another file under
+// the temporary name meanwhile: what then came under `name` (not the
+// file of `mine`) is given back its temporary name, or its second name
+// is removed, and the answer is kSwapped.
+Placed placeNew(int folder, const char* temp, const char* name, const std::string& mine) {
+  if (renameat2(folder, temp, folder, name, RENAME_NOREPLACE) == 0) {
+    if (holds(folder, name, mine)) return Placed::kDone;
+    renameat2(folder, name, folder, temp, RENAME_NOREPLACE);
+    return Placed::kSwapped;
+  }
   if (errno == EINVAL || errno == ENOSYS) {
     if (linkat(folder, temp, folder, name, 0) == 0) {
+      if (!holds(folder, name, mine)) return unlinkat(folder, name, 0), Placed::kSwapped;
       unlinkat(folder, temp, 0);
       return Placed::kDone;
     }
@@ -256,25 +274,28 @@ Placed placeNew(int folder, const char* temp, const char* name) {
 }
 
 // Renames `temp` over `name` in `folder` only while the name holds the
-// file of `identity`: the two are exchanged, and exchanged back where
-// what came back is another. Where nothing holds the name, as
+// file of `identity` and `temp` the run's file of `mine`: the two are
+// exchanged, and exchanged back where what came back, or what went, is
+// another (kSwapped where only the temporary name's file was another). Where nothing holds the name, as
 // placeNew(). A file system that cannot exchange two names is looked at
 // just before the rename.
-Placed replaceSame(int folder, const char* temp, const char* name, const std::string& identity) {
+Placed replaceSame(int folder, const char* temp, const char* name, const std::string& identity,
+                   const std::string& mine) {
   struct stat st;
   if (renameat2(folder, temp, folder, name, RENAME_EXCHANGE) == 0) {
-    if (fstatat(folder, temp, &st, AT_SYMLINK_NOFOLLOW) == 0 && identityOf(st) == identity) {
+    bool oldBack = holds(folder, temp, identity), minePlaced = holds(folder, name, mine);
+    if (oldBack && minePlaced) {
       unlinkat(folder, temp, 0);
       return Placed::kDone;
     }
     renameat2(folder, temp, folder, name, RENAME_EXCHANGE);
-    return Placed::kTaken;
+    return oldBack ? Placed::kSwapped : Placed::kTaken;
   }
   bool cannotExchange = errno == EINVAL || errno == ENOSYS;
   if (!cannotExchange && errno != ENOENT) return Placed::kFailed;
   int error = errno;
   if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno == ENOENT ? placeNew(folder, temp, name) : Placed::kFailed;
+    return errno == ENOENT ? placeNew(folder, temp, name, mine) : Placed::kFailed;
   if (identityOf(st) != identity) return Placed::kTaken;
   if (!cannotExchange) return errno = error, Placed::kFailed;
   return renameat(folder, temp, folder, name) == 0 ? Placed::kDone : Placed::kFailed;
@@ -714,8 +735,8 @@ bool Output::publish() {
     // The temporary name holds the old file for a moment, or another
     // user's until it is given back: no signal takes it meanwhile.
     SignalsHeld held;
-    placed = exists_ ? replaceSame(folder, temp_.c_str(), p_.name.c_str(), identity_)
-                     : placeNew(folder, temp_.c_str(), p_.name.c_str());
+    placed = exists_ ? replaceSame(folder, temp_.c_str(), p_.name.c_str(), identity_, identityOf(made))
+                     : placeNew(folder, temp_.c_str(), p_.name.c_str(), identityOf(made));
     error = errno;
     struct stat st;
     if (placed == Placed::kDone ||
@@ -725,6 +746,9 @@ bool Output::publish() {
     }
   }
   if (placed == Placed::kTaken) return fail(changed("run"));
+  if (placed == Placed::kSwapped)
+    return fail(because("its temporary file was replaced during the run by someone who may write its folder " +
+                        shown(folderShown_)));
   if (placed == Placed::kFailed) {
     struct stat now {};
     bool there = fstatat(folder, p_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;

@@ -6,8 +6,11 @@
 // opening it (with LESSON_SWAP_BEFORE set, between the look at its name
 // and making it), or just before a file whole is put in place. With
 // LESSON_RENAME_FLAGS=refused, renameat2 refuses any flag, as on a file
-// system that only renames over what is there.
+// system that only renames over what is there. With LESSON_SWAP_TO
+// "@temporary", what is renamed over is the run's temporary file, the
+// name being renamed or linked into place.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,13 +21,19 @@
 
 namespace {
 
-void swapOnce() {
+// `folder` and `old`: the name a rename or link is about to move.
+void swapOnce(int folder = AT_FDCWD, const char* old = nullptr) {
   static bool swapped = false;
   const char* from = std::getenv("LESSON_SWAP_FROM");
   const char* to = std::getenv("LESSON_SWAP_TO");
   if (swapped || !from || !to) return;
+  bool temporary = std::string(to) == "@temporary";
+  if (temporary && !old) return;
   swapped = true;
-  rename(from, to);
+  if (temporary)
+    renameat(AT_FDCWD, from, folder, old);
+  else
+    rename(from, to);
 }
 
 }  // namespace
@@ -49,14 +58,14 @@ extern "C" int mkdirat(int folder, const char* path, mode_t mode) {
 extern "C" int renameat(int from, const char* old, int to, const char* name) {
   using Real = int (*)(int, const char*, int, const char*);
   static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "renameat"));
-  swapOnce();
+  swapOnce(from, old);
   return real(from, old, to, name);
 }
 
 extern "C" int renameat2(int from, const char* old, int to, const char* name, unsigned flags) {
   using Real = int (*)(int, const char*, int, const char*, unsigned);
   static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "renameat2"));
-  swapOnce();
+  swapOnce(from, old);
   const char* refused = std::getenv("LESSON_RENAME_FLAGS");
   if (flags != 0 && refused && std::string(refused) == "refused") {
     errno = EINVAL;

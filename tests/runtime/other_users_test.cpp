@@ -595,6 +595,49 @@ TEST(OtherUsers, AFileThatComesUnderTheNameAsThePageIsPutInPlaceIsKept) {
     }
 }
 
+// Another file put under the run's temporary name just as the run puts it
+// in place (the folder's owner may move what is in it): that file is never
+// given the output's name, the name keeps what it held, and the run says
+// so (status 5) instead of ending as if the page were written.
+TEST(OtherUsers, AFileSwappedForTheTemporaryFileIsNotPutInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as two users without accounts (numeric IDs)";
+  struct Case {
+    const char* who;
+    std::string make, page;
+    bool flagsRefused;
+  };
+  const std::string theirs = "mkdir -m 1777 {t}/o && chown 2002:2002 {t}/o && echo theirs >{t}/o/.swap && "
+                             "chown 2002:2002 {t}/o/.swap";
+  const Case cases[] = {
+      {"a new name", theirs, "{t}/o/new.png", false},
+      {"a new name, on a file system that renames with no flags", theirs, "{t}/o/new.png", true},
+      {"a name that held root's file", theirs + " && echo roots >{t}/o/old.png", "{t}/o/old.png", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    Lab lab;
+    ASSERT_EQ(std::system(lab.in(c.make).c_str()), 0) << lab.in(c.make);
+    std::string page = lab.in(c.page), coming = whatIs(lab.in("{t}/o/.swap")), before = whatIs(page);
+    std::vector<std::string> args = kAsRoot;
+    args.insert(args.end(), {"/usr/bin/env", "LD_PRELOAD=" + std::string(NAME_SWAP),
+                             "LESSON_SWAP_FROM=" + lab.in("{t}/o/.swap"), "LESSON_SWAP_TO=@temporary",
+                             "LESSON_RENAME_FLAGS=" + std::string(c.flagsRefused ? "refused" : "taken"),
+                             std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1 Enter", "--png", page});
+    Spawn s(args, {kNoLeaks + ":verify_asan_link_order=0"}, lab.f.dir.string() + ".err");
+    Outcome o = run(s);
+    fs::remove(s.err);
+    EXPECT_FALSE(fs::exists(lab.in("{t}/o/.swap"))) << "nothing was swapped: the case shows nothing";
+    EXPECT_EQ(o.ending, 5);
+    EXPECT_EQ(o.says, std::vector<std::string>{"--png: cannot write " + page + ": its temporary file was replaced "
+                                               "during the run by someone who may write its folder " + lab.in("{t}/o")});
+    EXPECT_EQ(whatIs(page), before);
+    std::vector<std::string> left;
+    for (const std::string& e : lab.f.entries())
+      if (e.find("/.out-") != std::string::npos) left.push_back(whatIs((lab.f.dir / e).string()));
+    EXPECT_EQ(left, std::vector<std::string>{coming}) << "their file stays, under the name they gave it";
+  }
+}
+
 // The temporary files' names stay unpredictable when the first call for
 // random bytes is interrupted: two runs killed as they make one, on a file
 // system without unnamed files, leave two names.
