@@ -186,7 +186,7 @@ void openVideo() {
     // The drivers chosen here fail to start only when their display
     // cannot be reached, or when the run has too few descriptors left for
     // their connections; a driver the user forced may have its own reason.
-    if (!descriptorsLeft(kWindowDescriptors)) failure();
+    if (!descriptorsLeft(kWindowDescriptors)) cannotStartIfOutOfDescriptors();
     noWindow(displayShown() + " cannot be reached" +
              (envSet("SDL_VIDEODRIVER") ? std::string(" (") + SDL_GetError() + ")" : ""));
   }

@@ -78,7 +78,7 @@ std::string findFile(const FamilyInfo& info, bool bold, bool italic, bool anyFam
 // left.
 void needDescriptor() {
   int fd = fcntl(0, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) failure();
+  if (fd < 0) cannotStartIfOutOfDescriptors();
   else ::close(fd);
 }
 

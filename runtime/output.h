@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,10 +23,10 @@ class ShotsFolder {
   std::string make(const std::string& path);
   int fd() const { return fd_.get(); }
   const std::string& identity() const { return identity_; }
-  // What the shot's name led to when the run started, or nullptr where it
-  // was no link of the user's: a shot follows no other link, nor this one
-  // to another file.
-  const std::string* linkedTo(const std::string& name) const;
+  // The identity of what the shot's name led to when the run started, or
+  // nothing where it was no link of the user's: a shot follows no other
+  // link, nor this one to another file.
+  std::optional<std::string> linkedTo(const std::string& name) const;
   // Every file under a shot's name when the run started, with its
   // identity: no other output may be one of them.
   const std::vector<std::pair<std::string, std::string>>& found() const { return found_; }
@@ -42,10 +43,10 @@ using Page = std::function<std::string()>;
 
 // The outputs of a run (--png, --trace, --shots), from the names the
 // command line gives to the files committed.
-class Outputs {
+class RunOutputs {
  public:
-  Outputs(std::string png, std::string trace, std::string shots);
-  ~Outputs();
+  RunOutputs(std::string png, std::string trace, std::string shots);
+  ~RunOutputs();
   // Checks and opens them: the shots' folder first, which the other
   // outputs may go into, and a FIFO last, so that what can be refused is
   // refused before the run waits for the FIFO's reader. Refuses the run
@@ -68,7 +69,7 @@ class Outputs {
 
  private:
   std::string pngName_, traceName_, shotsName_;
-  std::unique_ptr<Output> trace_, png_;
+  std::unique_ptr<SafeFile> trace_, png_;
   std::unique_ptr<ShotsFolder> shots_;
   std::string shotError_;  // the first shot that could not be written, and why
   int shotFailures_ = 0;

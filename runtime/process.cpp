@@ -58,7 +58,7 @@ void letFoldersGo(bool remove) {
   for (int i = std::size(listed) - 1; i >= 0; --i) {
     if (!listed[i].isFolder) continue;
     if (remove) unlinkat(listed[i].folder, listed[i].name, AT_REMOVEDIR);
-    forget(i);
+    stopTakingBack(i);
   }
 }
 
@@ -180,7 +180,7 @@ int listToTakeBack(int folder, const std::string& name, bool isFolder) {
   return -1;
 }
 
-void forget(int place) {
+void stopTakingBack(int place) {
   if (place < 0) return;
   int folder = listed[place].folder;
   listed[place].folder = -1;
@@ -191,7 +191,7 @@ void forget(int place) {
 
 void takeBackFolders() { letFoldersGo(true); }
 
-std::string failure() {
+void cannotStartIfOutOfDescriptors() {
   if (!runBegun && errno == EMFILE) {
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
@@ -199,6 +199,10 @@ std::string failure() {
                       " open at once (ulimit -n)");
   }
   if (!runBegun && errno == ENFILE) throw CannotStart("too many open files on the system");
+}
+
+std::string errnoText() {
+  cannotStartIfOutOfDescriptors();
   return std::strerror(errno);
 }
 

@@ -80,12 +80,12 @@ struct Place {
   int descriptor = -1;       // or the caller's own descriptor, which the path names
 };
 
-class Output {
+class SafeFile {
  public:
-  Output() = default;
-  ~Output();
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
+  SafeFile() = default;
+  ~SafeFile();
+  SafeFile(const SafeFile&) = delete;
+  SafeFile& operator=(const SafeFile&) = delete;
 
   // Finds what `path` (from the folder `at`, AT_FDCWD by default) names,
   // once, first: false with the refusal set when it cannot be written, or
