@@ -381,101 +381,147 @@ Refusal makeFolder(int at, const std::string& name, const std::string& path, Des
 // other name: another user's link, or a second name of a link put
 // anywhere, could lead the run to write over any file of the user's. With
 // `make`, every name is a folder, made when missing.
-Refusal walk(int at, std::string rest, Place& p, bool make, bool followLast = true) {
-  Descriptor held;  // none: still `at`
-  auto from = [&] { return held ? held.get() : at; };
-  std::string sofar;
-  for (int links = 0;;) {
-    if (int fd = rest.empty() || rest[0] != '/' ? -1 : descriptorNamed(rest); fd >= 0) {
-      if (!make) {
-        p.descriptor = fd;
-        return {};
-      }
-      if (Refusal why = intoFolderOf(fd, rest, held); !why.empty()) return why;
-      sofar = rest + "/";
-      break;
+class Walk {
+ public:
+  Walk(int at, std::string path, Place& p, bool make, bool followLast)
+      : at_(at), rest_(std::move(path)), p_(p), make_(make), followLast_(followLast) {}
+  Refusal run();
+
+ private:
+  int from() const { return held_ ? held_.get() : at_; }
+  // The caller's descriptor `fd`, which the path names as `named`: the
+  // output itself where nothing follows, else the folder it holds,
+  // entered. `done` where the walk ends there.
+  Refusal descriptorStep(int fd, const std::string& named, bool& done);
+  // What the one look at `name` found (`here`, `st`) where it is a link:
+  // refused, followed by its text (`followed`, the rest of the path now
+  // led by it), or, a link of /proc to what the kernel holds, taken as
+  // the kernel follows it.
+  Refusal linkStep(const std::string& name, Descriptor& here, struct stat& st, bool& followed);
+  // Enters the folder `name` as the one look at it found it.
+  Refusal folderStep(const std::string& name, Descriptor here, const struct stat& st);
+
+  int at_;
+  std::string rest_;   // the path still to walk
+  Place& p_;
+  bool make_, followLast_;
+  Descriptor held_;    // the folder reached; none: still `at_`
+  std::string sofar_;  // the path walked, as shown
+  int links_ = 0;      // the links followed so far
+};
+
+Refusal Walk::run() {
+  for (;;) {
+    if (int fd = rest_.empty() || rest_[0] != '/' ? -1 : descriptorNamed(rest_); fd >= 0) {
+      bool done = false;
+      if (Refusal why = descriptorStep(fd, std::exchange(rest_, ""), done); !why.empty() || done) return why;
+      continue;
     }
-    if (!rest.empty() && rest[0] == '/') {
-      held.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-      if (!held) return refusalFor(errnoText());
-      sofar = "/";
+    if (!rest_.empty() && rest_[0] == '/') {
+      held_.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (!held_) return refusalFor(errnoText());
+      sofar_ = "/";
     }
-    size_t start = rest.find_first_not_of('/');
+    size_t start = rest_.find_first_not_of('/');
     if (start == std::string::npos) break;
-    size_t end = std::min(rest.find('/', start), rest.size());
-    std::string name = rest.substr(start, end - start);
-    rest.erase(0, std::min(rest.find_first_not_of('/', end), rest.size()));
-    bool last = rest.empty();
+    size_t end = std::min(rest_.find('/', start), rest_.size());
+    std::string name = rest_.substr(start, end - start);
+    rest_.erase(0, std::min(rest_.find_first_not_of('/', end), rest_.size()));
     if (name == ".") continue;
     if (int n = descriptorNumber(name); n >= 0 && descriptorList(from())) {
       int fd = -1;
-      if (Refusal why = heldDescriptor(from(), n, sofar + name, fd); !why.empty()) return why;
-      if (last && !make) {
-        p.descriptor = fd;
-        return {};
-      }
-      if (Refusal why = intoFolderOf(fd, sofar + name, held); !why.empty()) return why;
-      sofar += name + "/";
+      bool done = false;
+      if (Refusal why = heldDescriptor(from(), n, sofar_ + name, fd); !why.empty()) return why;
+      if (Refusal why = descriptorStep(fd, sofar_ + name, done); !why.empty() || done) return why;
       continue;
     }
+    // The one look at the name: all that follows is decided from what it
+    // opened.
     Descriptor here(openat(from(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!here && errno != ENOENT)
-      return refusalFor(errno == EACCES ? "no permission to look into the folder " + shown(sofar.empty() ? "." : sofar)
-                                     : errnoText());
-    if (!here && make)
-      if (Refusal why = makeFolder(from(), name, sofar + name, here); !why.empty()) return why;
+      return refusalFor(errno == EACCES ? "no permission to look into the folder " + shown(sofar_.empty() ? "." : sofar_)
+                                        : errnoText());
+    if (!here && make_)
+      if (Refusal why = makeFolder(from(), name, sofar_ + name, here); !why.empty()) return why;
     struct stat st {};
     if (here && fstat(here.get(), &st) != 0) return refusalFor(errnoText());
-    bool link = here && S_ISLNK(st.st_mode);
-    if (link && !ownedByUserOrRoot(st))
-      return refusalThat(shown(sofar + name), "a link of " + userOf(st) +
-                                         ": the run follows no other user's link, so that no one else can steer where it writes");
-    if (link && (!last || make || followLast) && heldByKernel(here.get(), from())) {
-      // What the kernel holds (a process's folder or program), followed
-      // as the kernel follows it, as a folder: its text may name
-      // something else now, and it names no file to replace.
-      if (last && !make)
-        return refusalThat(shown(sofar + name), "a link of /proc to what a process holds: the run writes through no such link");
-      here.reset(openat(from(), name.c_str(), O_PATH | O_CLOEXEC));
-      if (!here || fstat(here.get(), &st) != 0) return refusalFor(errnoText());
-      link = false;
-    }
-    if (link && (!last || make || followLast)) {
-      if (st.st_nlink > 1)
-        return refusalThat(shown(sofar + name),
-                  "a link with another name, so who put it here cannot be known: the run follows no such link");
-      // Where it leads, read from the link opened, not from its name again.
-      std::string to(PATH_MAX, '\0');
-      ssize_t n = ++links > 40 ? (errno = ELOOP, -1) : readlinkat(here.get(), "", to.data(), to.size());
-      if (n < 0) return refusalFor(errnoText());
-      rest = to.substr(0, static_cast<size_t>(n)) + (last ? "" : "/" + rest);
-      p.throughLink = last;
-      continue;
-    }
-    if (last && !make) {
-      p.name = name;
-      p.there = std::move(here);
-      p.found = st;
+    bool followed = false;
+    if (Refusal why = linkStep(name, here, st, followed); !why.empty()) return why;
+    if (followed) continue;
+    if (rest_.empty() && !make_) {
+      p_.name = name;
+      p_.there = std::move(here);
+      p_.found = st;
       break;
     }
-    if (!here) {
-      // Named as far as the path goes down from it: a ".." further on
-      // comes back up.
-      std::string folder = sofar + name + "/" + rest;
-      folder = ("/" + rest + "/").find("/../") == std::string::npos ? folder.substr(0, folder.rfind('/')) : sofar + name;
-      return refusalFor("the folder " + shown(folder) + " does not exist");
-    }
-    if (!S_ISDIR(st.st_mode)) return refusalThat(shown(sofar + name), "not a folder");
-    if (make)
-      if (Refusal why = notTaken(from(), st, sofar + name); !why.empty()) return why;
-    held = std::move(here);
-    sofar += name + "/";
+    if (Refusal why = folderStep(name, std::move(here), st); !why.empty()) return why;
   }
-  if (!held) held.reset(openat(at, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!held) return refusalFor(errnoText());
-  p.folder = std::move(held);
-  p.shown = sofar;
+  if (!held_) held_.reset(openat(at_, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!held_) return refusalFor(errnoText());
+  p_.folder = std::move(held_);
+  p_.shown = sofar_;
   return {};
+}
+
+Refusal Walk::descriptorStep(int fd, const std::string& named, bool& done) {
+  if (rest_.empty() && !make_) {
+    p_.descriptor = fd;
+    done = true;
+    return {};
+  }
+  if (Refusal why = intoFolderOf(fd, named, held_); !why.empty()) return why;
+  sofar_ = named + "/";
+  return {};
+}
+
+Refusal Walk::linkStep(const std::string& name, Descriptor& here, struct stat& st, bool& followed) {
+  bool last = rest_.empty();
+  if (!here || !S_ISLNK(st.st_mode)) return {};
+  if (!ownedByUserOrRoot(st))
+    return refusalThat(shown(sofar_ + name), "a link of " + userOf(st) +
+                                                 ": the run follows no other user's link, so that no one else can steer where it writes");
+  if (last && !make_ && !followLast_) return {};
+  if (heldByKernel(here.get(), from())) {
+    // What the kernel holds (a process's folder or program), followed
+    // as the kernel follows it, as a folder: its text may name
+    // something else now, and it names no file to replace.
+    if (last && !make_)
+      return refusalThat(shown(sofar_ + name), "a link of /proc to what a process holds: the run writes through no such link");
+    here.reset(openat(from(), name.c_str(), O_PATH | O_CLOEXEC));
+    if (!here || fstat(here.get(), &st) != 0) return refusalFor(errnoText());
+    return {};
+  }
+  if (st.st_nlink > 1)
+    return refusalThat(shown(sofar_ + name),
+                       "a link with another name, so who put it here cannot be known: the run follows no such link");
+  // Where it leads, read from the link opened, not from its name again.
+  std::string to(PATH_MAX, '\0');
+  ssize_t n = ++links_ > 40 ? (errno = ELOOP, -1) : readlinkat(here.get(), "", to.data(), to.size());
+  if (n < 0) return refusalFor(errnoText());
+  rest_ = to.substr(0, static_cast<size_t>(n)) + (last ? "" : "/" + rest_);
+  p_.throughLink = last;
+  followed = true;
+  return {};
+}
+
+Refusal Walk::folderStep(const std::string& name, Descriptor here, const struct stat& st) {
+  if (!here) {
+    // Named as far as the path goes down from it: a ".." further on
+    // comes back up.
+    std::string folder = sofar_ + name + "/" + rest_;
+    folder = ("/" + rest_ + "/").find("/../") == std::string::npos ? folder.substr(0, folder.rfind('/')) : sofar_ + name;
+    return refusalFor("the folder " + shown(folder) + " does not exist");
+  }
+  if (!S_ISDIR(st.st_mode)) return refusalThat(shown(sofar_ + name), "not a folder");
+  if (make_)
+    if (Refusal why = notTaken(from(), st, sofar_ + name); !why.empty()) return why;
+  held_ = std::move(here);
+  sofar_ += name + "/";
+  return {};
+}
+
+Refusal walk(int at, std::string path, Place& p, bool make, bool followLast = true) {
+  return Walk(at, std::move(path), p, make, followLast).run();
 }
 
 }  // namespace
