@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL.h>
 #include <cairo.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -156,17 +155,6 @@ bool x11Driver() {
 // connections to the display, and the font library's file read after it.
 constexpr int kWindowDescriptors = 3;
 
-// Whether `count` more descriptors can be opened; errno says why not.
-bool descriptorsLeft(int count) {
-  std::vector<int> taken;
-  for (int fd; static_cast<int>(taken.size()) < count && (fd = fcntl(0, F_DUPFD_CLOEXEC, 0)) >= 0;)
-    taken.push_back(fd);
-  int why = errno;
-  for (int fd : taken) ::close(fd);
-  errno = why;
-  return static_cast<int>(taken.size()) == count;
-}
-
 // Starts the video driver of the display the session names, never an
 // invisible stand-in; a driver the user forced is taken as it is.
 void openVideo() {
@@ -186,7 +174,7 @@ void openVideo() {
     // The drivers chosen here fail to start only when their display
     // cannot be reached, or when the run has too few descriptors left for
     // their connections; a driver the user forced may have its own reason.
-    if (!descriptorsLeft(kWindowDescriptors)) cannotStartIfOutOfDescriptors();
+    needDescriptors(kWindowDescriptors);
     noWindow(displayShown() + " cannot be reached" +
              (envSet("SDL_VIDEODRIVER") ? std::string(" (") + SDL_GetError() + ")" : ""));
   }

@@ -31,7 +31,7 @@ bool isShotName(const std::string& name) {
 
 // Writes the page into an output opened before and puts it in place.
 bool writeInto(SafeFile& out, const std::string& png) {
-  if (png.empty()) out.fail({"", "", "there was not enough memory to make the PNG"});
+  if (png.empty()) out.fail(refusalFor("there was not enough memory to make the PNG"));
   out.write(png.data(), png.size());
   return out.commit();
 }
@@ -142,8 +142,8 @@ void RunOutputs::shot(const Page& page) {
   bool wasLink = ledTo.has_value();
   bool written = shot.check(name, true, true, shots_->fd(), wasLink) &&
                  (!wasLink || shot.identity() == *ledTo ||
-                  shot.fail({"", "", shot.throughLink() ? "its link leads elsewhere than at the start"
-                                                        : "it was a link of the user's at the start, and is not now"})) &&
+                  shot.fail(refusalFor(shot.throughLink() ? "its link leads elsewhere than at the start"
+                                                          : "it was a link of the user's at the start, and is not now"))) &&
                  shot.open() && writeInto(shot, page());
   if (!written && shotFailures_++ == 0)
     shotError_ = name + ": " + shot.error();

@@ -37,29 +37,28 @@ pid_t runPid = 0;
 std::vector<int> openFirst;
 bool runBegun = false;
 
-// Removes what is listed, the last listed first: a folder made is listed
+// What a sweep of the list does: removes every name listed, as a signal
+// does; or removes the folders and forgets them; or forgets the folders,
+// which then stay.
+enum class Sweep { kRemoveAll, kRemoveFolders, kKeepFolders };
+
+// Goes over what is listed, the last listed first: a folder made is listed
 // before what is made in it.
-void removeListed() {
-  for (int i = std::size(listed) - 1; i >= 0; --i)
-    if (listed[i].folder >= 0) unlinkat(listed[i].folder, listed[i].name, listed[i].isFolder ? AT_REMOVEDIR : 0);
+void sweepListed(Sweep sweep) {
+  for (int i = std::size(listed) - 1; i >= 0; --i) {
+    if (listed[i].folder < 0 || (sweep != Sweep::kRemoveAll && !listed[i].isFolder)) continue;
+    if (sweep != Sweep::kKeepFolders)
+      unlinkat(listed[i].folder, listed[i].name, listed[i].isFolder ? AT_REMOVEDIR : 0);
+    if (sweep != Sweep::kRemoveAll) stopTakingBack(i);
+  }
 }
 
 // Takes back what is listed and dies by the signal, as it would have
 // without a handler. A process the run forked leaves it alone.
 void onEnding(int sig) {
-  if (getpid() == runPid) removeListed();
+  if (getpid() == runPid) sweepListed(Sweep::kRemoveAll);
   signal(sig, SIG_DFL);
   ::raise(sig);
-}
-
-// Forgets the folders listed, removing them first where `remove`, the
-// last made first.
-void letFoldersGo(bool remove) {
-  for (int i = std::size(listed) - 1; i >= 0; --i) {
-    if (!listed[i].isFolder) continue;
-    if (remove) unlinkat(listed[i].folder, listed[i].name, AT_REMOVEDIR);
-    stopTakingBack(i);
-  }
 }
 
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU};
@@ -87,6 +86,17 @@ std::vector<int> openNow() {
   for (int fd = 0; fd < last; ++fd)
     if (fcntl(fd, F_GETFD) >= 0) open.push_back(fd);
   return open;
+}
+
+// Whether `count` more descriptors can be opened now; errno says why not.
+bool descriptorsLeft(int count) {
+  std::vector<int> taken;
+  for (int fd; static_cast<int>(taken.size()) < count && (fd = fcntl(0, F_DUPFD_CLOEXEC, 0)) >= 0;)
+    taken.push_back(fd);
+  int why = errno;
+  for (int fd : taken) ::close(fd);
+  errno = why;
+  return static_cast<int>(taken.size()) == count;
 }
 
 }  // namespace
@@ -133,11 +143,11 @@ const std::vector<int>& openAtStart() { return openFirst; }
 
 void beginRun() {
   runBegun = true;
-  letFoldersGo(false);
+  sweepListed(Sweep::kKeepFolders);
 }
 
 void endNow(int status) {
-  removeListed();
+  sweepListed(Sweep::kRemoveAll);
   std::_Exit(status);
 }
 
@@ -189,7 +199,7 @@ void stopTakingBack(int place) {
   listed[place].isFolder = false;
 }
 
-void takeBackFolders() { letFoldersGo(true); }
+void takeBackFolders() { sweepListed(Sweep::kRemoveFolders); }
 
 void cannotStartIfOutOfDescriptors() {
   if (!runBegun && errno == EMFILE) {
@@ -199,6 +209,10 @@ void cannotStartIfOutOfDescriptors() {
                       " open at once (ulimit -n)");
   }
   if (!runBegun && errno == ENFILE) throw CannotStart("too many open files on the system");
+}
+
+void needDescriptors(int count) {
+  if (!descriptorsLeft(count)) cannotStartIfOutOfDescriptors();
 }
 
 std::string errnoText() {

@@ -48,6 +48,9 @@ void takeBackFolders();
 // run's or the system's): throws CannotStart, as the command line is not
 // at fault.
 void cannotStartIfOutOfDescriptors();
+// Before the run begins: throws CannotStart where fewer than `count` more
+// descriptors can be opened for want of them.
+void needDescriptors(int count);
 // Why the last call failed, as errno says, once
 // cannotStartIfOutOfDescriptors() has not thrown.
 std::string errnoText();

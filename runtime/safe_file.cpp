@@ -37,11 +37,6 @@ void Descriptor::reset(int fd) {
 
 namespace {
 
-// A refusal that `reason` says all of.
-Refusal refusalFor(std::string reason) { return {"", "", std::move(reason)}; }
-// A refusal that says `subject` is `what` ("" for the output itself).
-Refusal refusalThat(std::string subject, std::string what) { return {std::move(subject), std::move(what), ""}; }
-
 // Why a name is not made when what a signal takes back cannot be listed.
 const char kListFull[] = "the run makes too many files and folders at once to take them back on a signal";
 

@@ -30,6 +30,7 @@
 // or folder lying there they can move into a sticky folder too.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -68,6 +69,10 @@ struct Refusal {
   // As said of the output itself ("it is ...").
   std::string text() const { return is.empty() ? reason : (subject.empty() ? "it" : subject) + " is " + is; }
 };
+// A refusal that `reason` says all of.
+inline Refusal refusalFor(std::string reason) { return {"", "", std::move(reason)}; }
+// A refusal that says `subject` is `what` ("" for the output itself).
+inline Refusal refusalThat(std::string subject, std::string what) { return {std::move(subject), std::move(what), ""}; }
 
 // Where a path leads: the folder it ends in and the last name there.
 struct Place {
@@ -92,7 +97,7 @@ class SafeFile {
   // not safely. `binary` data goes to no terminal; a `shot` writes no
   // FIFO, so that it never waits; a link at the last name is followed
   // only where `followLast`.
-  bool check(const std::string& path, bool binary, bool shot = false, int at = -100, bool followLast = true);
+  bool check(const std::string& path, bool binary, bool shot = false, int at = AT_FDCWD, bool followLast = true);
   // Opens what check() found: a FIFO waits for its reader here. False
   // with the refusal set.
   bool open();
