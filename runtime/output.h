@@ -1,7 +1,8 @@
-// The outputs of a run: the --png page, the --trace lines, the --shots
-// folder and its shots' names, each file written as safe_file.h says.
-// What can be checked before the run is checked then: the run is refused
-// on a problem found.
+// The outputs of a run: the --png page, the --trace lines and the --shots
+// folder, a shot for each key taken, each file written as safe_file.h
+// says. What can be checked before the run is checked then, what lies
+// under the shots' names too: the run is refused on a problem found. A
+// shot that fails later fails alone, and the end of the run says so.
 #pragma once
 
 #include <functional>
@@ -18,8 +19,10 @@ namespace rt {
 // The --shots folder.
 class ShotsFolder {
  public:
-  // Makes `path` and the folders missing on its way, and checks each
-  // entry under a shot's name as an output; "" or why not.
+  // Makes `path` and the folders missing on its way, or takes the folder
+  // there as a file is taken in a sticky folder, and checks what is under
+  // each shot's name as an output; "" or why not (also where the folder
+  // may be written but not read, so that its names cannot be checked).
   std::string make(const std::string& path);
   int fd() const { return fd_.get(); }
   const std::string& identity() const { return identity_; }
@@ -57,7 +60,8 @@ class RunOutputs {
   void takeBack();
   bool tracing() const { return trace_ != nullptr; }
   void trace(const std::string& line);
-  // A key was taken: the page as the next shot.
+  // A key was taken: the page as the next shot, in the folder held open
+  // since the start; counted, and the first reason kept, where it fails.
   void shot(const Page& page);
   // Writes --png, completes --trace and reports shots that failed, each
   // failure as one line on stderr. False when any output could not be

@@ -25,7 +25,7 @@ namespace {
 
 // One list of what a signal takes back. A place is filled before its
 // name can exist and emptied once the name is gone or stays; the handler
-// reads only this.
+// reads only this. The run fills and empties it from one thread only.
 struct Listed {
   volatile sig_atomic_t folder = -1;
   bool isFolder = false;

@@ -57,7 +57,8 @@ std::string temporaryName() {
   return name;
 }
 
-// The outputs written in place, flushed before a message is said.
+// The outputs written in place, flushed before a message is said; kept
+// for one thread, as all of the outputs' state is.
 std::vector<SafeFile*> streams;
 
 const char* kindOf(mode_t mode) {

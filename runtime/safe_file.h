@@ -1,12 +1,15 @@
 // A file written safely on a machine shared with other users.
 //
 // A new or regular file is written to a temporary file of the run's own in
-// the target's folder (unnamed where the file system allows), synced, and
-// renamed over the target once whole: a reader sees the old file or the
-// new one, never half of one. A name that held nothing at the check is
-// given without replacing what came there since; one that held a file is
-// replaced only while it holds that file (looked at again just before the
-// rename where the file system cannot exchange two names).
+// the target's folder (unnamed where the file system allows), synced, put
+// under the target's name once whole, and the folder synced after: a
+// reader sees the old file or the new one, never half of one. A name that
+// held nothing at the check is given by a rename that replaces nothing,
+// so what came there since stays; one that held a file is exchanged with
+// the new one, and exchanged back unless that file is what came back (or
+// looked at again just before the rename where the file system cannot
+// exchange two names). Only the run's own file is given the name: what
+// another put under the temporary name gets that name back.
 // A replaced file keeps its permission bits (not the
 // set-ID bits), its access list, and its group where the user may set it;
 // where not, its group bits are cleared and others get no more than the
@@ -85,6 +88,8 @@ struct Place {
   int descriptor = -1;       // or the caller's own descriptor, which the path names
 };
 
+// One output, written as this file's top says: check(), open(), write()
+// and commit(), or refused with one reason at the first step that fails.
 class SafeFile {
  public:
   SafeFile() = default;
