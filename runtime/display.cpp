@@ -159,6 +159,9 @@ constexpr int kWindowDescriptors = 3;
 // invisible stand-in; a driver the user forced is taken as it is.
 void openVideo() {
   if (!envSet("SDL_VIDEODRIVER")) {
+    // Set but empty, it is unset for the video library too, which would
+    // otherwise take it over the drivers chosen here and try every other.
+    unsetenv("SDL_VIDEODRIVER");
     std::string drivers;
     if (envSet("DISPLAY")) drivers = "x11";
     if (envSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
