@@ -474,8 +474,9 @@ Refusal Walk::linkStep(const std::string& name, Descriptor& here, struct stat& s
   bool last = rest_.empty();
   if (!here || !S_ISLNK(st.st_mode)) return {};
   if (!ownedByUserOrRoot(st))
-    return refusalThat(shown(sofar_ + name), "a link of " + userOf(st) +
-                                                 ": the run follows no other user's link, so that no one else can steer where it writes");
+    return refusalThat(shown(sofar_ + name),
+                       "a link of " + userOf(st) +
+                           ": the run follows no other user's link, so that no one else can steer where it writes");
   if (last && !make_ && !followLast_) return {};
   if (heldByKernel(here.get(), from())) {
     // What the kernel holds (a process's folder or program), followed
