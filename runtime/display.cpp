@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL.h>
 #include <cairo.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -156,21 +155,13 @@ bool x11Driver() {
 // connections to the display, and the font library's file read after it.
 constexpr int kWindowDescriptors = 3;
 
-// Whether `count` more descriptors can be opened; errno says why not.
-bool descriptorsLeft(int count) {
-  std::vector<int> taken;
-  for (int fd; static_cast<int>(taken.size()) < count && (fd = fcntl(0, F_DUPFD_CLOEXEC, 0)) >= 0;)
-    taken.push_back(fd);
-  int why = errno;
-  for (int fd : taken) ::close(fd);
-  errno = why;
-  return static_cast<int>(taken.size()) == count;
-}
-
 // Starts the video driver of the display the session names, never an
 // invisible stand-in; a driver the user forced is taken as it is.
 void openVideo() {
   if (!envSet("SDL_VIDEODRIVER")) {
+    // Set but empty, it is unset for the video library too, which would
+    // otherwise take it over the drivers chosen here and try every other.
+    unsetenv("SDL_VIDEODRIVER");
     std::string drivers;
     if (envSet("DISPLAY")) drivers = "x11";
     if (envSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
@@ -186,7 +177,7 @@ void openVideo() {
     // The drivers chosen here fail to start only when their display
     // cannot be reached, or when the run has too few descriptors left for
     // their connections; a driver the user forced may have its own reason.
-    if (!descriptorsLeft(kWindowDescriptors)) failure();
+    needDescriptors(kWindowDescriptors);
     noWindow(displayShown() + " cannot be reached" +
              (envSet("SDL_VIDEODRIVER") ? std::string(" (") + SDL_GetError() + ")" : ""));
   }

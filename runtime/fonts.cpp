@@ -4,8 +4,6 @@
 #include <cairo.h>
 #include <fontconfig/fcfreetype.h>
 #include <fontconfig/fontconfig.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -74,19 +72,11 @@ std::string findFile(const FamilyInfo& info, bool bold, bool italic, bool anyFam
   return file;
 }
 
-// Before the run begins: throws CannotStart when no file descriptor is
-// left.
-void needDescriptor() {
-  int fd = fcntl(0, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) failure();
-  else ::close(fd);
-}
-
 }  // namespace
 
 FontBook::FontBook() {
   // The font library reads its files one at a time.
-  needDescriptor();
+  needDescriptors(1);
   if (!FcInit()) throw MissingFont("fontconfig could not be initialised");
   for (int f = kGothic; f <= kScript; ++f) {
     const FamilyInfo& info = kFamilies[f];
@@ -94,7 +84,7 @@ FontBook::FontBook() {
     if (file.empty() && f == kScript) file = findFile(info, false, false, true);
     if (file.empty()) {
       // Not for want of a descriptor to read it with.
-      needDescriptor();
+      needDescriptors(1);
       throw MissingFont(std::string("font \"") + info.family + "\" is not installed (Debian package " +
                         info.package + ")");
     }

@@ -30,8 +30,8 @@ bool isShotName(const std::string& name) {
 }
 
 // Writes the page into an output opened before and puts it in place.
-bool writeInto(Output& out, const std::string& png) {
-  if (png.empty()) out.fail({"", "", "there was not enough memory to make the PNG"});
+bool writeInto(SafeFile& out, const std::string& png) {
+  if (png.empty()) out.fail(refusalFor("there was not enough memory to make the PNG"));
   out.write(png.data(), png.size());
   return out.commit();
 }
@@ -43,7 +43,7 @@ std::string ShotsFolder::make(const std::string& path) {
   fd_ = openFolder(path, why);
   if (!fd_) return why.text();
   struct stat st;
-  if (fstat(fd_.get(), &st) != 0) return failure();
+  if (fstat(fd_.get(), &st) != 0) return errnoText();
   identity_ = identityOf(st);
   if (faccessat(fd_.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) return cannotMakeIn(path).text();
   if (faccessat(fd_.get(), ".", R_OK, AT_EACCESS) != 0)
@@ -54,7 +54,7 @@ std::string ShotsFolder::make(const std::string& path) {
   // what is not is refused now.
   for (const std::string& name : namesIn(fd_.get())) {
     if (!isShotName(name)) continue;
-    Output shot;
+    SafeFile shot;
     if (shot.check(name, true, true, fd_.get())) {
       found_.emplace_back(name, shot.identity());
       if (shot.throughLink()) links_.emplace_back(name, shot.identity());
@@ -70,22 +70,22 @@ std::string ShotsFolder::make(const std::string& path) {
   return "";
 }
 
-const std::string* ShotsFolder::linkedTo(const std::string& name) const {
+std::optional<std::string> ShotsFolder::linkedTo(const std::string& name) const {
   auto link = std::find_if(links_.begin(), links_.end(), [&](const auto& l) { return l.first == name; });
-  return link == links_.end() ? nullptr : &link->second;
+  return link == links_.end() ? std::nullopt : std::optional(link->second);
 }
 
 bool writePage(const std::string& path, const std::string& png) {
-  Output out;
+  SafeFile out;
   return out.check(path, true) && out.open() && writeInto(out, png);
 }
 
-Outputs::Outputs(std::string png, std::string trace, std::string shots)
+RunOutputs::RunOutputs(std::string png, std::string trace, std::string shots)
     : pngName_(std::move(png)), traceName_(std::move(trace)), shotsName_(std::move(shots)) {}
 
-Outputs::~Outputs() = default;
+RunOutputs::~RunOutputs() = default;
 
-void Outputs::open() {
+void RunOutputs::open() {
   if (!shotsName_.empty()) {
     shots_ = std::make_unique<ShotsFolder>();
     if (std::string why = shots_->make(shotsName_); !why.empty())
@@ -94,7 +94,7 @@ void Outputs::open() {
   struct Given {
     const char* option;
     const std::string& path;
-    std::unique_ptr<Output>& out;
+    std::unique_ptr<SafeFile>& out;
     bool binary;
   };
   Given given[] = {{"--png", pngName_, png_, true}, {"--trace", traceName_, trace_, false}};
@@ -103,7 +103,7 @@ void Outputs::open() {
   };
   for (Given& g : given) {
     if (g.path.empty()) continue;
-    g.out = std::make_unique<Output>();
+    g.out = std::make_unique<SafeFile>();
     if (!g.out->check(g.path, g.binary)) refused(g);
     if (!shots_) continue;
     if (g.out->folderIdentity() == shots_->identity() && isShotName(g.out->name()))
@@ -119,36 +119,37 @@ void Outputs::open() {
       if (g.out && g.out->waitsForReader() == fifos && !g.out->open()) refused(g);
 }
 
-void Outputs::takeBack() {
+void RunOutputs::takeBack() {
   png_.reset();
   trace_.reset();
   if (shots_) takeBackFolders();
 }
 
-void Outputs::trace(const std::string& line) {
+void RunOutputs::trace(const std::string& line) {
   // The line and its end in one write, so that what is flushed ends on a
   // line's end.
   std::string text = line + "\n";
   trace_->write(text.data(), text.size());
 }
 
-void Outputs::shot(const Page& page) {
+void RunOutputs::shot(const Page& page) {
   if (!shots_) return;
   std::string name = shotName(++shotCount_);
-  Output shot;
-  const std::string* ledTo = shots_->linkedTo(name);
+  SafeFile shot;
+  std::optional<std::string> ledTo = shots_->linkedTo(name);
   // A link put under the name since the start, in place of the user's, is
   // not followed even when it is the user's too.
-  bool written = shot.check(name, true, true, shots_->fd(), ledTo) &&
-                 (!ledTo || shot.identity() == *ledTo ||
-                  shot.fail({"", "", shot.throughLink() ? "its link leads elsewhere than at the start"
-                                                        : "it was a link of the user's at the start, and is not now"})) &&
+  bool wasLink = ledTo.has_value();
+  bool written = shot.check(name, true, true, shots_->fd(), wasLink) &&
+                 (!wasLink || shot.identity() == *ledTo ||
+                  shot.fail(refusalFor(shot.throughLink() ? "its link leads elsewhere than at the start"
+                                                          : "it was a link of the user's at the start, and is not now"))) &&
                  shot.open() && writeInto(shot, page());
   if (!written && shotFailures_++ == 0)
     shotError_ = name + ": " + shot.error();
 }
 
-bool Outputs::finish(const Page& page) {
+bool RunOutputs::finish(const Page& page) {
   bool ok = true;
   auto report = [&](const char* option, const std::string& what, const std::string& why) {
     say(std::string(option) + ": cannot write " + what + ": " + why);
@@ -168,7 +169,7 @@ bool Outputs::finish(const Page& page) {
   return ok;
 }
 
-void Outputs::endOnDisplayLost(const std::string& what, const Page& page) {
+void RunOutputs::endOnDisplayLost(const std::string& what, const Page& page) {
   bool written = finish(page);
   int asked = !pngName_.empty() + !traceName_.empty() + !shotsName_.empty();
   const char* held = asked == 0          ? ""

@@ -1,11 +1,13 @@
-// The outputs of a run: the --png page, the --trace lines, the --shots
-// folder and its shots' names, each file written as safe_file.h says.
-// What can be checked before the run is checked then: the run is refused
-// on a problem found.
+// The outputs of a run: the --png page, the --trace lines and the --shots
+// folder, a shot for each key taken, each file written as safe_file.h
+// says. What can be checked before the run is checked then, what lies
+// under the shots' names too: the run is refused on a problem found. A
+// shot that fails later fails alone, and the end of the run says so.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,15 +19,17 @@ namespace rt {
 // The --shots folder.
 class ShotsFolder {
  public:
-  // Makes `path` and the folders missing on its way, and checks each
-  // entry under a shot's name as an output; "" or why not.
+  // Makes `path` and the folders missing on its way, or takes the folder
+  // there as a file is taken in a sticky folder, and checks what is under
+  // each shot's name as an output; "" or why not (also where the folder
+  // may be written but not read, so that its names cannot be checked).
   std::string make(const std::string& path);
   int fd() const { return fd_.get(); }
   const std::string& identity() const { return identity_; }
-  // What the shot's name led to when the run started, or nullptr where it
-  // was no link of the user's: a shot follows no other link, nor this one
-  // to another file.
-  const std::string* linkedTo(const std::string& name) const;
+  // The identity of what the shot's name led to when the run started, or
+  // nothing where it was no link of the user's: a shot follows no other
+  // link, nor this one to another file.
+  std::optional<std::string> linkedTo(const std::string& name) const;
   // Every file under a shot's name when the run started, with its
   // identity: no other output may be one of them.
   const std::vector<std::pair<std::string, std::string>>& found() const { return found_; }
@@ -42,10 +46,10 @@ using Page = std::function<std::string()>;
 
 // The outputs of a run (--png, --trace, --shots), from the names the
 // command line gives to the files committed.
-class Outputs {
+class RunOutputs {
  public:
-  Outputs(std::string png, std::string trace, std::string shots);
-  ~Outputs();
+  RunOutputs(std::string png, std::string trace, std::string shots);
+  ~RunOutputs();
   // Checks and opens them: the shots' folder first, which the other
   // outputs may go into, and a FIFO last, so that what can be refused is
   // refused before the run waits for the FIFO's reader. Refuses the run
@@ -56,7 +60,8 @@ class Outputs {
   void takeBack();
   bool tracing() const { return trace_ != nullptr; }
   void trace(const std::string& line);
-  // A key was taken: the page as the next shot.
+  // A key was taken: the page as the next shot, in the folder held open
+  // since the start; counted, and the first reason kept, where it fails.
   void shot(const Page& page);
   // Writes --png, completes --trace and reports shots that failed, each
   // failure as one line on stderr. False when any output could not be
@@ -68,7 +73,7 @@ class Outputs {
 
  private:
   std::string pngName_, traceName_, shotsName_;
-  std::unique_ptr<Output> trace_, png_;
+  std::unique_ptr<SafeFile> trace_, png_;
   std::unique_ptr<ShotsFolder> shots_;
   std::string shotError_;  // the first shot that could not be written, and why
   int shotFailures_ = 0;

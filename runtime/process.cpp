@@ -25,7 +25,7 @@ namespace {
 
 // One list of what a signal takes back. A place is filled before its
 // name can exist and emptied once the name is gone or stays; the handler
-// reads only this.
+// reads only this. The run fills and empties it from one thread only.
 struct Listed {
   volatile sig_atomic_t folder = -1;
   bool isFolder = false;
@@ -37,29 +37,28 @@ pid_t runPid = 0;
 std::vector<int> openFirst;
 bool runBegun = false;
 
-// Removes what is listed, the last listed first: a folder made is listed
+// What a sweep of the list does: removes every name listed, as a signal
+// does; or removes the folders and forgets them; or forgets the folders,
+// which then stay.
+enum class Sweep { kRemoveAll, kRemoveFolders, kKeepFolders };
+
+// Goes over what is listed, the last listed first: a folder made is listed
 // before what is made in it.
-void removeListed() {
-  for (int i = std::size(listed) - 1; i >= 0; --i)
-    if (listed[i].folder >= 0) unlinkat(listed[i].folder, listed[i].name, listed[i].isFolder ? AT_REMOVEDIR : 0);
+void sweepListed(Sweep sweep) {
+  for (int i = std::size(listed) - 1; i >= 0; --i) {
+    if (listed[i].folder < 0 || (sweep != Sweep::kRemoveAll && !listed[i].isFolder)) continue;
+    if (sweep != Sweep::kKeepFolders)
+      unlinkat(listed[i].folder, listed[i].name, listed[i].isFolder ? AT_REMOVEDIR : 0);
+    if (sweep != Sweep::kRemoveAll) stopTakingBack(i);
+  }
 }
 
 // Takes back what is listed and dies by the signal, as it would have
 // without a handler. A process the run forked leaves it alone.
 void onEnding(int sig) {
-  if (getpid() == runPid) removeListed();
+  if (getpid() == runPid) sweepListed(Sweep::kRemoveAll);
   signal(sig, SIG_DFL);
   ::raise(sig);
-}
-
-// Forgets the folders listed, removing them first where `remove`, the
-// last made first.
-void letFoldersGo(bool remove) {
-  for (int i = std::size(listed) - 1; i >= 0; --i) {
-    if (!listed[i].isFolder) continue;
-    if (remove) unlinkat(listed[i].folder, listed[i].name, AT_REMOVEDIR);
-    forget(i);
-  }
 }
 
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU};
@@ -87,6 +86,17 @@ std::vector<int> openNow() {
   for (int fd = 0; fd < last; ++fd)
     if (fcntl(fd, F_GETFD) >= 0) open.push_back(fd);
   return open;
+}
+
+// Whether `count` more descriptors can be opened now; errno says why not.
+bool descriptorsLeft(int count) {
+  std::vector<int> taken;
+  for (int fd; static_cast<int>(taken.size()) < count && (fd = fcntl(0, F_DUPFD_CLOEXEC, 0)) >= 0;)
+    taken.push_back(fd);
+  int why = errno;
+  for (int fd : taken) ::close(fd);
+  errno = why;
+  return static_cast<int>(taken.size()) == count;
 }
 
 }  // namespace
@@ -133,11 +143,11 @@ const std::vector<int>& openAtStart() { return openFirst; }
 
 void beginRun() {
   runBegun = true;
-  letFoldersGo(false);
+  sweepListed(Sweep::kKeepFolders);
 }
 
 void endNow(int status) {
-  removeListed();
+  sweepListed(Sweep::kRemoveAll);
   std::_Exit(status);
 }
 
@@ -180,7 +190,7 @@ int listToTakeBack(int folder, const std::string& name, bool isFolder) {
   return -1;
 }
 
-void forget(int place) {
+void stopTakingBack(int place) {
   if (place < 0) return;
   int folder = listed[place].folder;
   listed[place].folder = -1;
@@ -189,9 +199,9 @@ void forget(int place) {
   listed[place].isFolder = false;
 }
 
-void takeBackFolders() { letFoldersGo(true); }
+void takeBackFolders() { sweepListed(Sweep::kRemoveFolders); }
 
-std::string failure() {
+void cannotStartIfOutOfDescriptors() {
   if (!runBegun && errno == EMFILE) {
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
@@ -199,6 +209,14 @@ std::string failure() {
                       " open at once (ulimit -n)");
   }
   if (!runBegun && errno == ENFILE) throw CannotStart("too many open files on the system");
+}
+
+void needDescriptors(int count) {
+  if (!descriptorsLeft(count)) cannotStartIfOutOfDescriptors();
+}
+
+std::string errnoText() {
+  cannotStartIfOutOfDescriptors();
   return std::strerror(errno);
 }
 

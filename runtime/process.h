@@ -39,15 +39,21 @@ bool writeAll(int fd, const char* data, size_t size, bool lines);
 // (as a folder where `isFolder`, and then the list holds `folder` and
 // closes it). Its place in the list, or -1 when the list is full.
 int listToTakeBack(int folder, const std::string& name, bool isFolder);
-// The name at `place` is gone or stays: the list forgets it.
-void forget(int place);
+// The name at `place` is gone or stays: the list forgets it (-1: none).
+void stopTakingBack(int place);
 // The run did not begin: removes the folders listed and forgets them.
 void takeBackFolders();
 
-// Why the last call failed, as errno says. Before the run begins, a run
-// out of file descriptors throws CannotStart: its command line is not at
-// fault.
-std::string failure();
+// Before the run begins, where errno says the descriptors ran out (the
+// run's or the system's): throws CannotStart, as the command line is not
+// at fault.
+void cannotStartIfOutOfDescriptors();
+// Before the run begins: throws CannotStart where fewer than `count` more
+// descriptors can be opened for want of them.
+void needDescriptors(int count);
+// Why the last call failed, as errno says, once
+// cannotStartIfOutOfDescriptors() has not thrown.
+std::string errnoText();
 
 // Called, where set, before a message is said: writes what the outputs
 // written in place hold, so that the message comes after their lines.

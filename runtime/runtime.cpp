@@ -137,13 +137,13 @@ Extent glyphsCover(double bx, double by, const cairo_text_extents_t& te, double 
 }  // namespace
 
 // A run starts in these steps, in this order:
-//   1. the outputs are checked and opened, in the order Outputs::open() says;
+//   1. the outputs are checked and opened, in the order RunOutputs::open() says;
 //   2. the window opens, so that without a display the run ends before
 //      the fonts load;
 //   3. the fonts and the page are made.
 // A run that cannot begin takes back the folders it made.
 Runtime::Runtime(const Options& options)
-    : options_(options), outputs_(std::make_unique<Outputs>(options.png, options.trace, options.shots)) {
+    : options_(options), outputs_(std::make_unique<RunOutputs>(options.png, options.trace, options.shots)) {
   try {
     outputs_->open();
     int w = options.width, h = options.height;

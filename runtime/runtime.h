@@ -27,7 +27,7 @@ typedef struct _cairo_matrix cairo_matrix_t;
 namespace rt {
 
 class FontBook;
-class Outputs;
+class RunOutputs;
 
 class Runtime {
  public:
@@ -114,7 +114,7 @@ class Runtime {
   void recordTrace(bool on) { recordTrace_ = on; }
   const std::vector<std::string>& trace() const { return traceLines_; }
   void clearTrace() { traceLines_.clear(); }
-  // Ends the outputs of a run, as Outputs::finish() says: false when any
+  // Ends the outputs of a run, as RunOutputs::finish() says: false when any
   // output could not be written.
   bool finish();
   // The part of the page that drawing touched since the last present.
@@ -172,7 +172,7 @@ class Runtime {
   cairo_font_options_t *hintedText_ = nullptr, *plainText_ = nullptr;
   std::unique_ptr<Display> display_;
   Options options_;
-  std::unique_ptr<Outputs> outputs_;
+  std::unique_ptr<RunOutputs> outputs_;
   bool recordTrace_ = false;
   std::vector<std::string> traceLines_;
   int measuring_ = 0;

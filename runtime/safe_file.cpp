@@ -37,11 +37,8 @@ void Descriptor::reset(int fd) {
 
 namespace {
 
-Refusal because(std::string reason) { return {"", "", std::move(reason)}; }
-
 // Why a name is not made when what a signal takes back cannot be listed.
 const char kListFull[] = "the run makes too many files and folders at once to take them back on a signal";
-Refusal is(std::string subject, std::string what) { return {std::move(subject), std::move(what), ""}; }
 
 // A short name of its own, hidden, that no one can guess ahead.
 std::string temporaryName() {
@@ -60,8 +57,9 @@ std::string temporaryName() {
   return name;
 }
 
-// The outputs written in place, flushed before a message is said.
-std::vector<Output*> streams;
+// The outputs written in place, flushed before a message is said; kept
+// for one thread, as all of the outputs' state is.
+std::vector<SafeFile*> streams;
 
 const char* kindOf(mode_t mode) {
   switch (mode & S_IFMT) {
@@ -179,9 +177,9 @@ Refusal heldDescriptor(int list, int n, const std::string& path, int& fd) {
   std::string name = std::to_string(n);
   Descriptor target(openat(list, name.c_str(), O_PATH | O_CLOEXEC));
   struct stat st {};
-  if (!target && errno == ENOENT) return is(shown(path), what + ", which is closed");
+  if (!target && errno == ENOENT) return refusalThat(shown(path), what + ", which is closed");
   if (!target || fstat(target.get(), &st) != 0)
-    return errno == EACCES ? is(shown(path), what + ", which the user may not look at") : because(failure());
+    return errno == EACCES ? refusalThat(shown(path), what + ", which the user may not look at") : refusalFor(errnoText());
   for (int own : openAtStart()) {
     long same = pid > 0 ? syscall(SYS_kcmp, pid, getpid(), KCMP_FILE, n, own) : -1;
     struct stat mine {};
@@ -195,7 +193,7 @@ Refusal heldDescriptor(int list, int n, const std::string& path, int& fd) {
       return {};
     }
   }
-  return is(shown(path), what + ", which leads to " + descriptorKind(st, target.get()) +
+  return refusalThat(shown(path), what + ", which leads to " + descriptorKind(st, target.get()) +
                              " that the run does not hold: the run writes in place only a descriptor of its own, "
                              "and takes a descriptor's link for no name");
 }
@@ -306,18 +304,18 @@ Placed replaceSame(int folder, const char* temp, const char* name, const std::st
 bool cannotSync() { return errno == EINVAL || errno == EROFS || errno == ENOTSUP; }
 
 Refusal aTerminal(const std::string& subject) {
-  return is(subject, "a terminal, and a PNG is binary data, which a terminal would take for codes of its own");
+  return refusalThat(subject, "a terminal, and a PNG is binary data, which a terminal would take for codes of its own");
 }
 
 // Enters, as `held`, the folder that the caller's descriptor `fd` holds,
 // whatever its name is now (`path` names the descriptor).
 Refusal intoFolderOf(int fd, const std::string& path, Descriptor& held) {
-  if (closedAtStart(fd)) return is(descriptorName(fd), "closed");
+  if (closedAtStart(fd)) return refusalThat(descriptorName(fd), "closed");
   held.reset(openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!held) return errno == ENOTDIR ? is(shown(path), "not a folder") : because(failure());
+  if (!held) return errno == ENOTDIR ? refusalThat(shown(path), "not a folder") : refusalFor(errnoText());
   struct stat st {};
-  if (fstat(held.get(), &st) != 0) return because(failure());
-  return st.st_nlink == 0 ? is(shown(path), "a folder that was removed") : Refusal{};
+  if (fstat(held.get(), &st) != 0) return refusalFor(errnoText());
+  return st.st_nlink == 0 ? refusalThat(shown(path), "a folder that was removed") : Refusal{};
 }
 
 // Whether the folder `st` lets others make and remove what is in it, but
@@ -331,7 +329,7 @@ Refusal notTaken(int folder, const struct stat& st, const std::string& path) {
   struct stat in;
   if (ownedByUserOrRoot(st) || fstatat(folder, ".", &in, 0) != 0 || !stickyForOthers(in) || st.st_uid == in.st_uid)
     return {};
-  return is(shown(path), "a folder of " + userOf(st) +
+  return refusalThat(shown(path), "a folder of " + userOf(st) +
                              " in a sticky folder that others may write, where the run takes only the user's "
                              "folders, root's and the folder owner's");
 }
@@ -342,7 +340,7 @@ Refusal notTaken(int folder, const struct stat& st, const std::string& path) {
 // nothing in it, as the one made.
 Refusal makeFolder(int at, const std::string& name, const std::string& path, Descriptor& made) {
   Descriptor parent(at == AT_FDCWD ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC) : fcntl(at, F_DUPFD_CLOEXEC, 3));
-  if (!parent) return because(failure());
+  if (!parent) return refusalFor(errnoText());
   bool madeIt;
   int place, error;
   {
@@ -356,19 +354,19 @@ Refusal makeFolder(int at, const std::string& name, const std::string& path, Des
   }
   struct stat came {};
   if (!madeIt && error == EEXIST && fstatat(at, name.c_str(), &came, AT_SYMLINK_NOFOLLOW) == 0)
-    return because("cannot make " + shown(path) + ": " + kindOf(came.st_mode) + " of " + userOf(came) +
+    return refusalFor("cannot make " + shown(path) + ": " + kindOf(came.st_mode) + " of " + userOf(came) +
                    " came under its name as the run made it");
   errno = error;
-  if (!madeIt) return because("cannot make " + shown(path) + ": " + failure());
-  if (place < 0) return because("cannot make " + shown(path) + ": " + kListFull);
+  if (!madeIt) return refusalFor("cannot make " + shown(path) + ": " + errnoText());
+  if (place < 0) return refusalFor("cannot make " + shown(path) + ": " + kListFull);
   parent.release();
   made.reset(openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
-  if (!made || fstat(made.get(), &st) != 0) return because(failure());
+  if (!made || fstat(made.get(), &st) != 0) return refusalFor(errnoText());
   if (S_ISDIR(st.st_mode) && st.st_uid == geteuid() && namesIn(made.get()).empty()) return {};
   // Not the run's to take back.
-  forget(place);
-  return because(shown(path) + " was replaced as the run made it, by someone who may write its folder");
+  stopTakingBack(place);
+  return refusalFor(shown(path) + " was replaced as the run made it, by someone who may write its folder");
 }
 
 // Walks `path` from the folder `at` one name at a time, each name looked
@@ -379,101 +377,148 @@ Refusal makeFolder(int at, const std::string& name, const std::string& path, Des
 // other name: another user's link, or a second name of a link put
 // anywhere, could lead the run to write over any file of the user's. With
 // `make`, every name is a folder, made when missing.
-Refusal walk(int at, std::string rest, Place& p, bool make, bool followLast = true) {
-  Descriptor held;  // none: still `at`
-  auto from = [&] { return held ? held.get() : at; };
-  std::string sofar;
-  for (int links = 0;;) {
-    if (int fd = rest.empty() || rest[0] != '/' ? -1 : descriptorNamed(rest); fd >= 0) {
-      if (!make) {
-        p.descriptor = fd;
-        return {};
-      }
-      if (Refusal why = intoFolderOf(fd, rest, held); !why.empty()) return why;
-      sofar = rest + "/";
-      break;
+class Walk {
+ public:
+  Walk(int at, std::string path, Place& p, bool make, bool followLast)
+      : at_(at), rest_(std::move(path)), p_(p), make_(make), followLast_(followLast) {}
+  Refusal run();
+
+ private:
+  int from() const { return held_ ? held_.get() : at_; }
+  // The caller's descriptor `fd`, which the path names as `named`: the
+  // output itself where nothing follows, else the folder it holds,
+  // entered. `done` where the walk ends there.
+  Refusal descriptorStep(int fd, const std::string& named, bool& done);
+  // What the one look at `name` found (`here`, `st`) where it is a link:
+  // refused, followed by its text (`followed`, the rest of the path now
+  // led by it), or, a link of /proc to what the kernel holds, taken as
+  // the kernel follows it.
+  Refusal linkStep(const std::string& name, Descriptor& here, struct stat& st, bool& followed);
+  // Enters the folder `name` as the one look at it found it.
+  Refusal folderStep(const std::string& name, Descriptor here, const struct stat& st);
+
+  int at_;
+  std::string rest_;   // the path still to walk
+  Place& p_;
+  bool make_, followLast_;
+  Descriptor held_;    // the folder reached; none: still `at_`
+  std::string sofar_;  // the path walked, as shown
+  int links_ = 0;      // the links followed so far
+};
+
+Refusal Walk::run() {
+  for (;;) {
+    if (int fd = rest_.empty() || rest_[0] != '/' ? -1 : descriptorNamed(rest_); fd >= 0) {
+      bool done = false;
+      if (Refusal why = descriptorStep(fd, std::exchange(rest_, ""), done); !why.empty() || done) return why;
+      continue;
     }
-    if (!rest.empty() && rest[0] == '/') {
-      held.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-      if (!held) return because(failure());
-      sofar = "/";
+    if (!rest_.empty() && rest_[0] == '/') {
+      held_.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (!held_) return refusalFor(errnoText());
+      sofar_ = "/";
     }
-    size_t start = rest.find_first_not_of('/');
+    size_t start = rest_.find_first_not_of('/');
     if (start == std::string::npos) break;
-    size_t end = std::min(rest.find('/', start), rest.size());
-    std::string name = rest.substr(start, end - start);
-    rest.erase(0, std::min(rest.find_first_not_of('/', end), rest.size()));
-    bool last = rest.empty();
+    size_t end = std::min(rest_.find('/', start), rest_.size());
+    std::string name = rest_.substr(start, end - start);
+    rest_.erase(0, std::min(rest_.find_first_not_of('/', end), rest_.size()));
     if (name == ".") continue;
     if (int n = descriptorNumber(name); n >= 0 && descriptorList(from())) {
       int fd = -1;
-      if (Refusal why = heldDescriptor(from(), n, sofar + name, fd); !why.empty()) return why;
-      if (last && !make) {
-        p.descriptor = fd;
-        return {};
-      }
-      if (Refusal why = intoFolderOf(fd, sofar + name, held); !why.empty()) return why;
-      sofar += name + "/";
+      bool done = false;
+      if (Refusal why = heldDescriptor(from(), n, sofar_ + name, fd); !why.empty()) return why;
+      if (Refusal why = descriptorStep(fd, sofar_ + name, done); !why.empty() || done) return why;
       continue;
     }
+    // The one look at the name: all that follows is decided from what it
+    // opened.
     Descriptor here(openat(from(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!here && errno != ENOENT)
-      return because(errno == EACCES ? "no permission to look into the folder " + shown(sofar.empty() ? "." : sofar)
-                                     : failure());
-    if (!here && make)
-      if (Refusal why = makeFolder(from(), name, sofar + name, here); !why.empty()) return why;
+      return refusalFor(errno == EACCES ? "no permission to look into the folder " + shown(sofar_.empty() ? "." : sofar_)
+                                        : errnoText());
+    if (!here && make_)
+      if (Refusal why = makeFolder(from(), name, sofar_ + name, here); !why.empty()) return why;
     struct stat st {};
-    if (here && fstat(here.get(), &st) != 0) return because(failure());
-    bool link = here && S_ISLNK(st.st_mode);
-    if (link && !ownedByUserOrRoot(st))
-      return is(shown(sofar + name), "a link of " + userOf(st) +
-                                         ": the run follows no other user's link, so that no one else can steer where it writes");
-    if (link && (!last || make || followLast) && heldByKernel(here.get(), from())) {
-      // What the kernel holds (a process's folder or program), followed
-      // as the kernel follows it, as a folder: its text may name
-      // something else now, and it names no file to replace.
-      if (last && !make)
-        return is(shown(sofar + name), "a link of /proc to what a process holds: the run writes through no such link");
-      here.reset(openat(from(), name.c_str(), O_PATH | O_CLOEXEC));
-      if (!here || fstat(here.get(), &st) != 0) return because(failure());
-      link = false;
-    }
-    if (link && (!last || make || followLast)) {
-      if (st.st_nlink > 1)
-        return is(shown(sofar + name),
-                  "a link with another name, so who put it here cannot be known: the run follows no such link");
-      // Where it leads, read from the link opened, not from its name again.
-      std::string to(PATH_MAX, '\0');
-      ssize_t n = ++links > 40 ? (errno = ELOOP, -1) : readlinkat(here.get(), "", to.data(), to.size());
-      if (n < 0) return because(failure());
-      rest = to.substr(0, static_cast<size_t>(n)) + (last ? "" : "/" + rest);
-      p.throughLink = last;
-      continue;
-    }
-    if (last && !make) {
-      p.name = name;
-      p.there = std::move(here);
-      p.found = st;
+    if (here && fstat(here.get(), &st) != 0) return refusalFor(errnoText());
+    bool followed = false;
+    if (Refusal why = linkStep(name, here, st, followed); !why.empty()) return why;
+    if (followed) continue;
+    if (rest_.empty() && !make_) {
+      p_.name = name;
+      p_.there = std::move(here);
+      p_.found = st;
       break;
     }
-    if (!here) {
-      // Named as far as the path goes down from it: a ".." further on
-      // comes back up.
-      std::string folder = sofar + name + "/" + rest;
-      folder = ("/" + rest + "/").find("/../") == std::string::npos ? folder.substr(0, folder.rfind('/')) : sofar + name;
-      return because("the folder " + shown(folder) + " does not exist");
-    }
-    if (!S_ISDIR(st.st_mode)) return is(shown(sofar + name), "not a folder");
-    if (make)
-      if (Refusal why = notTaken(from(), st, sofar + name); !why.empty()) return why;
-    held = std::move(here);
-    sofar += name + "/";
+    if (Refusal why = folderStep(name, std::move(here), st); !why.empty()) return why;
   }
-  if (!held) held.reset(openat(at, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!held) return because(failure());
-  p.folder = std::move(held);
-  p.shown = sofar;
+  if (!held_) held_.reset(openat(at_, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!held_) return refusalFor(errnoText());
+  p_.folder = std::move(held_);
+  p_.shown = sofar_;
   return {};
+}
+
+Refusal Walk::descriptorStep(int fd, const std::string& named, bool& done) {
+  if (rest_.empty() && !make_) {
+    p_.descriptor = fd;
+    done = true;
+    return {};
+  }
+  if (Refusal why = intoFolderOf(fd, named, held_); !why.empty()) return why;
+  sofar_ = named + "/";
+  return {};
+}
+
+Refusal Walk::linkStep(const std::string& name, Descriptor& here, struct stat& st, bool& followed) {
+  bool last = rest_.empty();
+  if (!here || !S_ISLNK(st.st_mode)) return {};
+  if (!ownedByUserOrRoot(st))
+    return refusalThat(shown(sofar_ + name),
+                       "a link of " + userOf(st) +
+                           ": the run follows no other user's link, so that no one else can steer where it writes");
+  if (last && !make_ && !followLast_) return {};
+  if (heldByKernel(here.get(), from())) {
+    // What the kernel holds (a process's folder or program), followed
+    // as the kernel follows it, as a folder: its text may name
+    // something else now, and it names no file to replace.
+    if (last && !make_)
+      return refusalThat(shown(sofar_ + name), "a link of /proc to what a process holds: the run writes through no such link");
+    here.reset(openat(from(), name.c_str(), O_PATH | O_CLOEXEC));
+    if (!here || fstat(here.get(), &st) != 0) return refusalFor(errnoText());
+    return {};
+  }
+  if (st.st_nlink > 1)
+    return refusalThat(shown(sofar_ + name),
+                       "a link with another name, so who put it here cannot be known: the run follows no such link");
+  // Where it leads, read from the link opened, not from its name again.
+  std::string to(PATH_MAX, '\0');
+  ssize_t n = ++links_ > 40 ? (errno = ELOOP, -1) : readlinkat(here.get(), "", to.data(), to.size());
+  if (n < 0) return refusalFor(errnoText());
+  rest_ = to.substr(0, static_cast<size_t>(n)) + (last ? "" : "/" + rest_);
+  p_.throughLink = last;
+  followed = true;
+  return {};
+}
+
+Refusal Walk::folderStep(const std::string& name, Descriptor here, const struct stat& st) {
+  if (!here) {
+    // Named as far as the path goes down from it: a ".." further on
+    // comes back up.
+    std::string folder = sofar_ + name + "/" + rest_;
+    folder = ("/" + rest_ + "/").find("/../") == std::string::npos ? folder.substr(0, folder.rfind('/')) : sofar_ + name;
+    return refusalFor("the folder " + shown(folder) + " does not exist");
+  }
+  if (!S_ISDIR(st.st_mode)) return refusalThat(shown(sofar_ + name), "not a folder");
+  if (make_)
+    if (Refusal why = notTaken(from(), st, sofar_ + name); !why.empty()) return why;
+  held_ = std::move(here);
+  sofar_ += name + "/";
+  return {};
+}
+
+Refusal walk(int at, std::string path, Place& p, bool make, bool followLast = true) {
+  return Walk(at, std::move(path), p, make, followLast).run();
 }
 
 }  // namespace
@@ -485,9 +530,9 @@ std::string identityOf(const struct stat& st) {
 }
 
 Refusal cannotMakeIn(const std::string& folder) {
-  if (errno == EACCES || errno == EPERM) return because("no permission to write into the folder " + shown(folder));
-  if (errno == EROFS) return because("the folder " + shown(folder) + " is on a read-only file system");
-  return because(failure());
+  if (errno == EACCES || errno == EPERM) return refusalFor("no permission to write into the folder " + shown(folder));
+  if (errno == EROFS) return refusalFor("the folder " + shown(folder) + " is on a read-only file system");
+  return refusalFor(errnoText());
 }
 
 Descriptor openFolder(const std::string& path, Refusal& why) {
@@ -500,7 +545,7 @@ std::vector<std::string> namesIn(int folder) {
   std::vector<std::string> names;
   int list = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   // Out of descriptors before the run, it cannot start.
-  if (list < 0 && errno != EACCES) failure();
+  if (list < 0 && errno != EACCES) cannotStartIfOutOfDescriptors();
   DIR* listing = list >= 0 ? fdopendir(list) : nullptr;
   if (!listing && list >= 0) ::close(list);
   while (const dirent* e = listing ? readdir(listing) : nullptr)
@@ -509,20 +554,20 @@ std::vector<std::string> namesIn(int folder) {
   return names;
 }
 
-Output::~Output() { discard(); }
+SafeFile::~SafeFile() { discard(); }
 
-bool Output::check(const std::string& path, bool binary, bool shot, int at, bool followLast) {
+bool SafeFile::check(const std::string& path, bool binary, bool shot, int at, bool followLast) {
   binary_ = binary;
   shot_ = shot;
   if (std::string ending = folderEnding(path); !ending.empty())
-    return fail(because("the name ends in \"" + ending + "\", so it names a folder, not a file"));
+    return fail(refusalFor("the name ends in \"" + ending + "\", so it names a folder, not a file"));
   if (Refusal why = walk(at, path, p_, false, followLast); !why.empty()) return fail(why);
   if (int fd = p_.descriptor; fd >= 0) {
     std::string name = descriptorName(fd);
     int flags = closedAtStart(fd) ? -1 : fcntl(fd, F_GETFL);
-    if (flags < 0 || fstat(fd, &p_.found) != 0) return fail(is(name, "closed"));
-    if ((flags & O_ACCMODE) == O_RDONLY) return fail(is(name, "not open for writing"));
-    if (S_ISDIR(p_.found.st_mode)) return fail(is("", "a folder"));
+    if (flags < 0 || fstat(fd, &p_.found) != 0) return fail(refusalThat(name, "closed"));
+    if ((flags & O_ACCMODE) == O_RDONLY) return fail(refusalThat(name, "not open for writing"));
+    if (S_ISDIR(p_.found.st_mode)) return fail(refusalThat("", "a folder"));
     if (binary && isatty(fd)) return fail(aTerminal(name));
     exists_ = inPlace_ = true;
     identity_ = identityOf(p_.found);
@@ -536,32 +581,32 @@ bool Output::check(const std::string& path, bool binary, bool shot, int at, bool
   folderIdentity_ = identityOf(folder);
   identity_ = exists_ ? identityOf(p_.found) : "new " + folderIdentity_ + "/" + p_.name;
   if (p_.name.empty() || S_ISDIR(p_.found.st_mode))
-    return fail(is("", shot ? "a folder, which the shots do not write" : "a folder"));
+    return fail(refusalThat("", shot ? "a folder, which the shots do not write" : "a folder"));
   Refusal why = exists_ ? whyNot(folder) : Refusal{};
   return why.empty() || fail(why);
 }
 
-Refusal Output::whyNot(const struct stat& folder) {
+Refusal SafeFile::whyNot(const struct stat& folder) {
   const struct stat& st = p_.found;
   bool mine = st.st_uid == geteuid();
-  if (S_ISLNK(st.st_mode)) return is("", "a link made during the run, which a shot does not follow");
-  if (S_ISFIFO(st.st_mode) && shot_) return is("", "a FIFO, which the shots do not write");
+  if (S_ISLNK(st.st_mode)) return refusalThat("", "a link made during the run, which a shot does not follow");
+  if (S_ISFIFO(st.st_mode) && shot_) return refusalThat("", "a FIFO, which the shots do not write");
   if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
     // Another user's reads what is written into it.
     if (!ownedByUserOrRoot(st))
-      return is(shown(path_), kindOf(st.st_mode) + (" of " + userOf(st)) +
+      return refusalThat(shown(path_), kindOf(st.st_mode) + (" of " + userOf(st)) +
                                   ": the run writes into no other user's FIFO or device, so that no one else reads what it writes");
     // A second name, like a link's, may sit where someone else chose.
     if (st.st_nlink > 1)
-      return is(shown(path_), kindOf(st.st_mode) + std::string(" with another name, so who put it here cannot be known: "
+      return refusalThat(shown(path_), kindOf(st.st_mode) + std::string(" with another name, so who put it here cannot be known: "
                                                                "the run writes into no FIFO or device that has one"));
     inPlace_ = true;
     return {};
   }
-  if (!S_ISREG(st.st_mode)) return is("", kindOf(st.st_mode) + std::string(", which the run does not write"));
+  if (!S_ISREG(st.st_mode)) return refusalThat("", kindOf(st.st_mode) + std::string(", which the run does not write"));
   // A sticky folder others may write is theirs to make files in too.
   if (stickyForOthers(folder) && !mine && st.st_uid != folder.st_uid)
-    return is(shown(path_), "a file of " + userOf(st) +
+    return refusalThat(shown(path_), "a file of " + userOf(st) +
                                 " in a sticky folder that others may write, where the run replaces only the user's "
                                 "files and the folder owner's");
   // As the shell's > would refuse it, read from the file found, which need
@@ -581,22 +626,22 @@ Refusal Output::whyNot(const struct stat& folder) {
     }
   }
   if (immutable || appendOnly)
-    return is(shown(path_), (immutable ? "immutable" : "append-only") + std::string(", which no one may replace"));
+    return refusalThat(shown(path_), (immutable ? "immutable" : "append-only") + std::string(", which no one may replace"));
   // Asked of the file found, not of its name again (by name only on a
   // kernel that cannot ask it of a descriptor).
   int access = faccessat(p_.there.get(), "", W_OK, AT_EACCESS | AT_EMPTY_PATH);
   if (access != 0 && (errno == EINVAL || errno == ENOSYS))
     access = faccessat(p_.folder.get(), p_.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW);
   if (access != 0)
-    return errno == EACCES || errno == EPERM ? because("no permission to write " + shown(path_)) : cannotMakeIn(folderShown_);
+    return errno == EACCES || errno == EPERM ? refusalFor("no permission to write " + shown(path_)) : cannotMakeIn(folderShown_);
   // Replaced, it would become the user's; root keeps its owner.
   if (!mine && geteuid() != 0)
-    return is(shown(path_), "a file of " + userOf(st) +
+    return refusalThat(shown(path_), "a file of " + userOf(st) +
                                 ", which a replacement would take from its owner: the run replaces only the user's own files");
   return {};
 }
 
-Descriptor Output::reopen(int flags, bool& replaced) const {
+Descriptor SafeFile::reopen(int flags, bool& replaced) const {
   flags |= O_NOCTTY | O_CLOEXEC;
   Descriptor fd(::open(procPath(p_.there.get()).c_str(), flags));
   // No /proc: by its name, and then only if it is still what was found.
@@ -607,16 +652,16 @@ Descriptor Output::reopen(int flags, bool& replaced) const {
   return fd;
 }
 
-Refusal Output::changed(const char* during) const {
+Refusal SafeFile::changed(const char* during) const {
   struct stat now {};
   bool there = fstatat(p_.folder.get(), p_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
   std::string said = shown(path_) + (!there ? " was removed" : exists_ ? " was replaced" : " was taken") + " during the " + during;
   if (there)
     said += std::string(" by ") + kindOf(now.st_mode) + " of " + userOf(now) + (now.st_uid != geteuid() ? ", another user" : "");
-  return because(said);
+  return refusalFor(said);
 }
 
-bool Output::open() {
+bool SafeFile::open() {
   if (failed()) return false;
   if (inPlace_) {
     bool replaced = false;
@@ -643,7 +688,7 @@ bool Output::open() {
   return !exists_ || keepAccess();
 }
 
-bool Output::keepAccess() {
+bool SafeFile::keepAccess() {
   mode_t kept = p_.found.st_mode & 07777 & ~(S_ISUID | S_ISGID);
   // Root keeps another user's file theirs. A group the user may not give
   // it is not kept, nor then are the group's rights, which would go to
@@ -665,7 +710,7 @@ bool Output::keepAccess() {
     Descriptor readable = reopen(O_RDONLY | O_NONBLOCK, replaced);
     if (replaced) return fail(changed("start"));
     if (!readable && (errno == EACCES || errno == EPERM))
-      return fail(because("its access list, which a replacement keeps, cannot be read: there is no /proc, and "
+      return fail(refusalFor("its access list, which a replacement keeps, cannot be read: there is no /proc, and "
                           "the file may not be read"));
     n = readable ? fgetxattr(readable.get(), kList, list.data(), list.size()) : -1;
   }
@@ -675,7 +720,7 @@ bool Output::keepAccess() {
   return (listed && fchmod(fd_.get(), kept) == 0) || failWithErrno();
 }
 
-bool Output::write(const char* data, size_t size) {
+bool SafeFile::write(const char* data, size_t size) {
   constexpr size_t kBuffered = 1 << 16;
   if (failed() || !fd_) return false;
   // What fills the buffer by itself (a page) goes out as it stands.
@@ -684,39 +729,39 @@ bool Output::write(const char* data, size_t size) {
   return buffer_.size() < kBuffered || flush();
 }
 
-bool Output::flush() {
+bool SafeFile::flush() {
   std::string pending = std::move(buffer_);
   buffer_.clear();
   return writeOut(pending.data(), pending.size());
 }
 
-bool Output::writeOut(const char* data, size_t size) {
+bool SafeFile::writeOut(const char* data, size_t size) {
   // Whole lines where another writer may share the stream: text written
   // in place into what is not a file.
   bool lines = inPlace_ && !binary_ && !S_ISREG(p_.found.st_mode);
   return writeAll(fd_.get(), data, size, lines) || failWithErrno();
 }
 
-void Output::flushStreams() {
-  for (Output* out : streams)
+void SafeFile::flushStreams() {
+  for (SafeFile* out : streams)
     if (!out->failed() && !out->buffer_.empty()) out->flush();
 }
 
-bool Output::makeTemporary(const std::function<bool(const std::string&)>& make) {
+bool SafeFile::makeTemporary(const std::function<bool(const std::string&)>& make) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string name = temporaryName();
-    if ((place_ = listToTakeBack(p_.folder.get(), name, false)) < 0) return fail(because(kListFull));
+    if ((place_ = listToTakeBack(p_.folder.get(), name, false)) < 0) return fail(refusalFor(kListFull));
     if (make(name)) {
       temp_ = name;
       return true;
     }
-    forget(std::exchange(place_, -1));
+    stopTakingBack(std::exchange(place_, -1));
     if (errno != EEXIST) break;
   }
   return false;
 }
 
-bool Output::publish() {
+bool SafeFile::publish() {
   int folder = p_.folder.get();
   struct stat made;
   // On the disk before it has the name, so that no power cut leaves the
@@ -741,13 +786,13 @@ bool Output::publish() {
     struct stat st;
     if (placed == Placed::kDone ||
         fstatat(folder, temp_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || identityOf(st) != identityOf(made)) {
-      forget(std::exchange(place_, -1));
+      stopTakingBack(std::exchange(place_, -1));
       temp_.clear();
     }
   }
   if (placed == Placed::kTaken) return fail(changed("run"));
   if (placed == Placed::kSwapped)
-    return fail(because("its temporary file was replaced during the run by someone who may write its folder " +
+    return fail(refusalFor("its temporary file was replaced during the run by someone who may write its folder " +
                         shown(folderShown_)));
   if (placed == Placed::kFailed) {
     struct stat now {};
@@ -755,17 +800,17 @@ bool Output::publish() {
     if (there != exists_ || (there && identityOf(now) != identity_)) return fail(changed("run"));
     errno = error;
     // Not known before the run where the file could not be read.
-    return fail(because(failure() + (error == EPERM ? " (it may be append-only or immutable)" : "")));
+    return fail(refusalFor(errnoText() + (error == EPERM ? " (it may be append-only or immutable)" : "")));
   }
   // The new name on the disk too, where the folder may be read.
   Descriptor list(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (list && fsync(list.get()) != 0 && !cannotSync())
-    return fail(because("it is in place, but its folder could not be synced: " + failure()));
+    return fail(refusalFor("it is in place, but its folder could not be synced: " + errnoText()));
   return true;
 }
 
-bool Output::commit() {
-  if (!fd_ && !failed()) fail(because("it was not opened"));
+bool SafeFile::commit() {
+  if (!fd_ && !failed()) fail(refusalFor("it was not opened"));
   if (!failed()) flush();
   if (!failed() && !inPlace_) publish();
   if (fd_ && inPlace_ && ::close(fd_.release()) != 0 && errno != EINTR && !failed()) failWithErrno();
@@ -773,19 +818,19 @@ bool Output::commit() {
   return !failed();
 }
 
-bool Output::fail(Refusal why) {
+bool SafeFile::fail(Refusal why) {
   if (why_.empty()) why_ = std::move(why);
   return false;
 }
 
-bool Output::failWithErrno() { return fail(because(failure())); }
+bool SafeFile::failWithErrno() { return fail(refusalFor(errnoText())); }
 
-void Output::discard() {
+void SafeFile::discard() {
   std::erase(streams, this);
   fd_.reset();
   if (!temp_.empty()) unlinkat(p_.folder.get(), temp_.c_str(), 0);
   temp_.clear();
-  forget(std::exchange(place_, -1));
+  stopTakingBack(std::exchange(place_, -1));
   p_.folder.reset();
   p_.there.reset();
 }

@@ -1,12 +1,15 @@
 // A file written safely on a machine shared with other users.
 //
 // A new or regular file is written to a temporary file of the run's own in
-// the target's folder (unnamed where the file system allows), synced, and
-// renamed over the target once whole: a reader sees the old file or the
-// new one, never half of one. A name that held nothing at the check is
-// given without replacing what came there since; one that held a file is
-// replaced only while it holds that file (looked at again just before the
-// rename where the file system cannot exchange two names).
+// the target's folder (unnamed where the file system allows), synced, put
+// under the target's name once whole, and the folder synced after: a
+// reader sees the old file or the new one, never half of one. A name that
+// held nothing at the check is given by a rename that replaces nothing,
+// so what came there since stays; one that held a file is exchanged with
+// the new one, and exchanged back unless that file is what came back (or
+// looked at again just before the rename where the file system cannot
+// exchange two names). Only the run's own file is given the name: what
+// another put under the temporary name gets that name back.
 // A replaced file keeps its permission bits (not the
 // set-ID bits), its access list, and its group where the user may set it;
 // where not, its group bits are cleared and others get no more than the
@@ -30,6 +33,7 @@
 // or folder lying there they can move into a sticky folder too.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -68,6 +72,10 @@ struct Refusal {
   // As said of the output itself ("it is ...").
   std::string text() const { return is.empty() ? reason : (subject.empty() ? "it" : subject) + " is " + is; }
 };
+// A refusal that `reason` says all of.
+inline Refusal refusalFor(std::string reason) { return {"", "", std::move(reason)}; }
+// A refusal that says `subject` is `what` ("" for the output itself).
+inline Refusal refusalThat(std::string subject, std::string what) { return {std::move(subject), std::move(what), ""}; }
 
 // Where a path leads: the folder it ends in and the last name there.
 struct Place {
@@ -80,19 +88,21 @@ struct Place {
   int descriptor = -1;       // or the caller's own descriptor, which the path names
 };
 
-class Output {
+// One output, written as this file's top says: check(), open(), write()
+// and commit(), or refused with one reason at the first step that fails.
+class SafeFile {
  public:
-  Output() = default;
-  ~Output();
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
+  SafeFile() = default;
+  ~SafeFile();
+  SafeFile(const SafeFile&) = delete;
+  SafeFile& operator=(const SafeFile&) = delete;
 
   // Finds what `path` (from the folder `at`, AT_FDCWD by default) names,
   // once, first: false with the refusal set when it cannot be written, or
   // not safely. `binary` data goes to no terminal; a `shot` writes no
   // FIFO, so that it never waits; a link at the last name is followed
   // only where `followLast`.
-  bool check(const std::string& path, bool binary, bool shot = false, int at = -100, bool followLast = true);
+  bool check(const std::string& path, bool binary, bool shot = false, int at = AT_FDCWD, bool followLast = true);
   // Opens what check() found: a FIFO waits for its reader here. False
   // with the refusal set.
   bool open();

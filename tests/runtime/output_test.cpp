@@ -35,7 +35,7 @@ struct OutputTest : ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
   bool put(const fs::path& path, const std::string& text) {
-    rt::Output out;
+    rt::SafeFile out;
     return out.check(path.string(), false) && out.open() && out.write(text.data(), text.size()) && out.commit();
   }
   // The folder holds exactly these names (no file left half-written beside them).
@@ -74,7 +74,7 @@ TEST_F(OutputTest, RegularFilesAreReplacedWholeAndLinksWrittenThrough) {
 
   // An output dropped before it was complete leaves the old file alone.
   {
-    rt::Output out;
+    rt::SafeFile out;
     ASSERT_TRUE(out.check(file.string(), false) && out.open());
     out.write("half", 4);
   }
@@ -100,7 +100,7 @@ TEST_F(OutputTest, APageGoesOutInOneWrite) {
   fs::path file = dir / "page.png";
   for (const char* how : {"new", "replaced"}) {
     SCOPED_TRACE(how);
-    rt::Output out;
+    rt::SafeFile out;
     ASSERT_TRUE(out.check(file.string(), true) && out.open());
     long long before = writeCalls();
     EXPECT_TRUE(out.write(page.data(), page.size()) && out.commit()) << out.error();
@@ -122,7 +122,7 @@ TEST_F(OutputTest, FifoIsWrittenInPlace) {
 TEST_F(OutputTest, FullDeviceFailsAndStaysADevice) {
   for (fs::path target : {fs::path("/dev/full"), dir / "full"}) {
     if (target != "/dev/full") fs::create_symlink("/dev/full", target);
-    rt::Output out;
+    rt::SafeFile out;
     ASSERT_TRUE(out.check(target.string(), false) && out.open());
     std::string big(1 << 17, 'x');  // more than is buffered
     EXPECT_FALSE(out.write(big.data(), big.size()));
@@ -131,7 +131,7 @@ TEST_F(OutputTest, FullDeviceFailsAndStaysADevice) {
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
   }
   // A short write fails only when it reaches the device at the end.
-  rt::Output out;
+  rt::SafeFile out;
   ASSERT_TRUE(out.check("/dev/full", false) && out.open());
   EXPECT_TRUE(out.write("x", 1));
   EXPECT_FALSE(out.commit());
@@ -143,7 +143,7 @@ TEST_F(OutputTest, ProblemsAreFoundBeforeTheRun) {
   fs::create_symlink("missing/x.png", dir / "to-missing");
   fs::create_symlink("loop", dir / "loop");
   auto problem = [](const fs::path& p) {
-    rt::Output out;
+    rt::SafeFile out;
     out.check(p.string(), false);
     return out.error();
   };
@@ -174,7 +174,7 @@ TEST_F(OutputTest, IdentitySeesThroughLinksAndDots) {
   fs::create_symlink("t.jsonl", dir / "l");
   fs::create_symlink("later.png", dir / "to-later");
   auto id = [](const fs::path& p) {
-    rt::Output out;
+    rt::SafeFile out;
     EXPECT_TRUE(out.check(p.string(), false)) << p;
     return out.identity();
   };
@@ -189,7 +189,7 @@ TEST_F(OutputTest, ALinkToNothingIsWrittenBesideItsTarget) {
   // truncated file at the link's target; written beside it, nothing.
   fs::create_symlink("made.png", dir / "link.png");
   {
-    rt::Output out;
+    rt::SafeFile out;
     ASSERT_TRUE(out.check((dir / "link.png").string(), false) && out.open());
     out.write("half", 4);
   }

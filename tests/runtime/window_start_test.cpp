@@ -18,6 +18,7 @@
 #include <iterator>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/exit_status.h"
 #include "tests/harness.h"
@@ -163,7 +164,8 @@ TEST_F(WindowStart, OnceTheWindowIsUpACutIsALostDisplay) {
 // answers at is out of reach, and nothing there suggests that a part of
 // the system is missing; a display that answers, to a run with too few
 // descriptors left for its connections, is not at fault, and the run says
-// what it lacks as a headless run says it.
+// what it lacks as a headless run says it, also where SDL_VIDEODRIVER is
+// set empty, which names no driver.
 TEST(WindowStartPlain, WhyNoWindowOpensIsSaidSo) {
   int n = 4000;
   while (n < 4100 && (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
@@ -176,12 +178,14 @@ TEST(WindowStartPlain, WhyNoWindowOpensIsSaidSo) {
     std::string display;
     int descriptors;
     std::string said;
+    bool emptyDriver = false;  // SDL_VIDEODRIVER set to "", which is as unset
   };
+  const std::string tooFew = "cannot start: too many open files: the run may have 4 open at once (ulimit -n)";
   const Case cases[] = {
       {"a display nothing answers at", unreached, 0,
        "cannot open a window: display " + unreached + " cannot be reached; run with --headless to run without one"},
-      {"a display that answers, one descriptor left", server.name(), 4,
-       "cannot start: too many open files: the run may have 4 open at once (ulimit -n)"},
+      {"a display that answers, one descriptor left", server.name(), 4, tooFew},
+      {"the same with an empty SDL_VIDEODRIVER", server.name(), 4, tooFew, true},
   };
   fs::path err = fs::temp_directory_path() / ("no_window_" + std::to_string(getpid()));
   for (const Case& c : cases) {
@@ -190,8 +194,10 @@ TEST(WindowStartPlain, WhyNoWindowOpensIsSaidSo) {
     // The sanitizers' check of an object's type opens a pipe of its own.
     if (LESSON_SANITIZED && c.descriptors > 0) continue;
     // The display named, and no other to fall back on.
-    Spawn s({"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", LESSON_BIN_DIR "/kelvaro"},
-            {"DISPLAY=" + c.display, "ASAN_OPTIONS=detect_leaks=0"}, err);
+    std::vector<std::string> args = {"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
+                                     LESSON_BIN_DIR "/kelvaro"};
+    if (c.emptyDriver) args.insert(args.end() - 1, "SDL_VIDEODRIVER=");
+    Spawn s(args, {"DISPLAY=" + c.display, "ASAN_OPTIONS=detect_leaks=0"}, err);
     s.descriptors = c.descriptors;
     Outcome o = run(s);
     EXPECT_EQ(o.ending, rt::kCannotStart);
