@@ -82,7 +82,7 @@ bool printHelp(const std::string& program) {
       "After 0, 3, 5 and 6 the outputs hold the run as it stood.\n"
       "\n"
       "A FILE is written to a temporary file in its folder and, once whole, takes the\n"
-      "name only while it holds what the run found, never from what came since.\n"
+      "name only while it holds what the run found, where its file system can check.\n"
       "/dev/stdout is written in place, as are /proc/PID/fd/N held by the run and a\n"
       "FIFO or device, which, as a link followed, must be yours or root's with one\n"
       "name. Refused: another user's file (but by root outside a sticky folder) or\n"

@@ -792,8 +792,8 @@ bool SafeFile::publish() {
   }
   if (placed == Placed::kTaken) return fail(changed("run"));
   if (placed == Placed::kSwapped)
-    return fail(refusalFor("its temporary file was replaced during the run by someone who may write its folder " +
-                        shown(folderShown_)));
+    return fail(refusalFor("another file was swapped for it as it was put in place, by someone who may write "
+                           "its folder " + shown(folderShown_)));
   if (placed == Placed::kFailed) {
     struct stat now {};
     bool there = fstatat(folder, p_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;

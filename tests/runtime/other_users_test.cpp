@@ -628,8 +628,8 @@ TEST(OtherUsers, AFileSwappedForTheTemporaryFileIsNotPutInPlace) {
     fs::remove(s.err);
     EXPECT_FALSE(fs::exists(lab.in("{t}/o/.swap"))) << "nothing was swapped: the case shows nothing";
     EXPECT_EQ(o.ending, 5);
-    EXPECT_EQ(o.says, std::vector<std::string>{"--png: cannot write " + page + ": its temporary file was replaced "
-                                               "during the run by someone who may write its folder " + lab.in("{t}/o")});
+    EXPECT_EQ(o.says, std::vector<std::string>{"--png: cannot write " + page + ": another file was swapped for it as it "
+                                               "was put in place, by someone who may write its folder " + lab.in("{t}/o")});
     EXPECT_EQ(whatIs(page), before);
     std::vector<std::string> left;
     for (const std::string& e : lab.f.entries())
