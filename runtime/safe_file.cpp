@@ -274,9 +274,9 @@ Placed placeNew(int folder, const char* temp, const char* name, const std::strin
 // Renames `temp` over `name` in `folder` only while the name holds the
 // file of `identity` and `temp` the run's file of `mine`: the two are
 // exchanged, and exchanged back where what came back, or what went, is
-// another (kSwapped where only the temporary name's file was another). Where nothing holds the name, as
-// placeNew(). A file system that cannot exchange two names is looked at
-// just before the rename.
+// another (kSwapped where only the temporary name's file was another).
+// Where nothing holds the name, as placeNew(). A file system that cannot
+// exchange two names is looked at just before the rename.
 Placed replaceSame(int folder, const char* temp, const char* name, const std::string& identity,
                    const std::string& mine) {
   struct stat st;
@@ -780,12 +780,11 @@ bool SafeFile::publish() {
     // The temporary name holds the old file for a moment, or another
     // user's until it is given back: no signal takes it meanwhile.
     SignalsHeld held;
-    placed = exists_ ? replaceSame(folder, temp_.c_str(), p_.name.c_str(), identity_, identityOf(made))
-                     : placeNew(folder, temp_.c_str(), p_.name.c_str(), identityOf(made));
+    std::string mine = identityOf(made);
+    placed = exists_ ? replaceSame(folder, temp_.c_str(), p_.name.c_str(), identity_, mine)
+                     : placeNew(folder, temp_.c_str(), p_.name.c_str(), mine);
     error = errno;
-    struct stat st;
-    if (placed == Placed::kDone ||
-        fstatat(folder, temp_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || identityOf(st) != identityOf(made)) {
+    if (placed == Placed::kDone || !holds(folder, temp_.c_str(), mine)) {
       stopTakingBack(std::exchange(place_, -1));
       temp_.clear();
     }
