@@ -34,7 +34,9 @@ TEST(Setup, OffDebianNamesWhatToInstallAndGoesOn) {
                                      (fs::path(LESSON_SOURCE_DIR) / "tools/setup.sh").string()};
     args.insert(args.end(), r.words.begin(), r.words.end());
     Said said = tool(f, args);
-    SCOPED_TRACE(r.words.back());
+    std::string called = "tools/setup.sh";
+    for (const std::string& w : r.words) called += " " + w;
+    SCOPED_TRACE(called);
     EXPECT_EQ(said.ending, r.ending) << said.err;
     EXPECT_EQ(said.out, "");
     if (r.ending == 2) {
@@ -42,7 +44,8 @@ TEST(Setup, OffDebianNamesWhatToInstallAndGoesOn) {
       continue;
     }
     std::vector<std::string> lines = linesOf(said.err);
-    ASSERT_EQ(lines.size(), 2u) << said.err;
+    EXPECT_EQ(lines.size(), 2u) << said.err;
+    if (lines.size() != 2) continue;
     EXPECT_EQ(lines[0].rfind(cannot, 0), 0u) << lines[0];
     std::string listed = lines[1] + " ";
     for (const std::string& p : r.named) EXPECT_NE(listed.find(" " + p + " "), std::string::npos) << p;
