@@ -13,9 +13,9 @@
 # - Sources that are a git repository of their own ask git for the commit
 #   checked out; others read package/source-commit, where `git archive`
 #   writes the commit (export-subst in .gitattributes). Where that holds
-#   no commit (a copy of a checkout stamp without git, or sources inside
-#   another repository) they build X.Y.Z. A checkout whose git cannot be
-#   asked is refused rather than given the release's version.
+#   no commit (a copy of a checkout made without git, or sources inside
+#   another repository) they build X.Y.Z. A checkout whose commit git
+#   cannot tell is refused rather than given the release's version.
 # Run as a script (cmake -D source_dir=DIR -P version.cmake), it prints
 # the version.
 file(STRINGS "${source_dir}/package/changelog" package_version LIMIT_COUNT 1)
@@ -32,24 +32,30 @@ file(STRINGS "${source_dir}/package/source-commit" commit REGEX "^[^#]")
 if(commit MATCHES "\\$Format:([^$]*)\\$")
   set(format "${CMAKE_MATCH_1}")
   set(commit "")
+  set(why "git is not installed")
   find_program(git_command git)
   if(git_command)
     # The sources may belong to another user than the one who builds
     # (root): only what git reads of the commit is asked.
     set(git "${git_command}" -c "safe.directory=${source_dir}" -C "${source_dir}")
     execute_process(COMMAND ${git} rev-parse --show-toplevel OUTPUT_VARIABLE top
-      OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status ERROR_QUIET)
+      OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status ERROR_VARIABLE why)
     file(REAL_PATH "${source_dir}" source)
     if(status EQUAL 0)
       file(REAL_PATH "${top}" top)
     endif()
     if(status EQUAL 0 AND top STREQUAL source)
-      execute_process(COMMAND ${git} log -1 "--format=${format}" OUTPUT_VARIABLE commit ERROR_QUIET)
+      execute_process(COMMAND ${git} log -1 "--format=${format}" OUTPUT_VARIABLE commit ERROR_VARIABLE why)
       string(REPLACE "\n" ";" commit "${commit}")
     endif()
-  elseif(EXISTS "${source_dir}/.git")
-    message(FATAL_ERROR "${source_dir} is a git checkout, but git is not installed to tell which commit: "
-      "its version cannot be known without it")
+  endif()
+  if(commit STREQUAL "" AND EXISTS "${source_dir}/.git")
+    string(STRIP "${why}" why)
+    if(why STREQUAL "")
+      set(why "git takes it for a part of ${top}")
+    endif()
+    message(FATAL_ERROR "${source_dir}: which commit is checked out cannot be told (${why}), "
+      "and with it the version")
   endif()
 endif()
 

@@ -313,6 +313,16 @@ TEST(Package, EachCommitHasAVersionOfItsOwnInTheOrderOfItsDate) {
     fs::copy_file(kSources / p, sources / p);
   std::string release = versionOf(f, sources);
   ASSERT_TRUE(std::regex_match(release, std::regex(R"([0-9]+(\.[0-9]+)*)"))) << release;
+  // A checkout whose commit git cannot tell is refused, not taken for the
+  // release.
+  fs::create_directory(sources / ".git");
+  Said unknown = tool(f, {LESSON_CMAKE, "-D", "source_dir=" + sources.string(), "-P",
+                          (kSources / "package/version.cmake").string()});
+  EXPECT_NE(unknown.ending, 0) << unknown.out;
+  // (CMake wraps its messages' lines.)
+  std::string said = std::regex_replace(unknown.err, std::regex(R"(\s+)"), " ");
+  EXPECT_NE(said.find("which commit is checked out cannot be told"), std::string::npos) << unknown.err;
+  fs::remove(sources / ".git");
   auto git = [&](const fs::path& dir, std::vector<std::string> args, const std::string& date = "") {
     std::vector<std::string> all = {"/usr/bin/git", "-C", dir.string(), "-c", "user.name=Someone", "-c",
                                     "user.email=someone@example.invalid", "-c", "advice.detachedHead=false"};
