@@ -7,6 +7,8 @@
 #   tools/setup.sh package   that, and what making the Debian package needs
 #   tools/setup.sh test      that, and what the tests and the benchmark need,
 #                            the checks of the package included
+# Off Debian (no dpkg-query or no apt-get), it names the packages, as
+# Debian names them, and goes on: the machine may have what they hold.
 set -euo pipefail
 
 run=(cmake g++ pkg-config libcairo2-dev libsdl2-dev libfontconfig-dev libfreetype-dev
@@ -16,12 +18,21 @@ run=(cmake g++ pkg-config libcairo2-dev libsdl2-dev libfontconfig-dev libfreetyp
 package=(dpkg-dev file)
 test=(libgtest-dev libxtst-dev xvfb xauth desktop-file-utils lintian appstream acl)
 
-case "${1:-}" in
+usage() { echo "usage: tools/setup.sh run|package|test" >&2; exit 2; }
+(($# == 1)) || usage
+case "$1" in
   run) packages=("${run[@]}") ;;
   package) packages=("${run[@]}" "${package[@]}") ;;
   test) packages=("${run[@]}" "${package[@]}" "${test[@]}") ;;
-  *) echo "usage: tools/setup.sh run|package|test" >&2; exit 2 ;;
+  *) usage ;;
 esac
+
+if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+  echo "cannot check or install packages here (no dpkg-query or apt-get): make sure the machine" \
+       "has what these hold, as Debian names them:" >&2
+  echo "  ${packages[*]}" >&2
+  exit 0
+fi
 
 # One look-up for all of them: those the package database holds as installed.
 declare -A installed=()

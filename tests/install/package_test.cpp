@@ -294,57 +294,100 @@ TEST(Package, IsTheSameBytesWhateverTheUmask) {
   }
 }
 
-// The version each state of the sources gives: the changelog's release
-// in a tarball and at the commit of the changelog's entry; after it, one
-// for each commit, in the order of the commits' dates as dpkg compares
-// versions, between the release and the next, the same each time it is
-// asked.
+// The version each state of the sources gives, decided from the commit
+// alone: the changelog's release in a tarball made without git, in
+// another's repository and at the commit that has the release's trailer;
+// any other commit, one of its own, in the order of the commits' dates as
+// dpkg compares versions, between the release and the next, whatever it
+// changes, and the same whether the commit is asked again, cloned with
+// its history or without (--depth 1), or archived by `git archive`.
 TEST(Package, EachCommitHasAVersionOfItsOwnInTheOrderOfItsDate) {
   if (access("/usr/bin/git", X_OK) != 0) GTEST_SKIP() << "git is missing";
   Folder f("version_test");
-  // Sources unpacked from a tarball, within a repository of another's.
+  // Sources copied from a checkout without git, within a repository of
+  // another's.
   fs::path outer = f.dir / "outer";
   fs::path sources = outer / "sources";
   fs::create_directories(sources / "package");
-  fs::copy_file(kSources / "package/changelog", sources / "package/changelog");
+  for (const char* p : {"package/changelog", "package/source-commit", ".gitattributes"})
+    fs::copy_file(kSources / p, sources / p);
   std::string release = versionOf(f, sources);
   ASSERT_TRUE(std::regex_match(release, std::regex(R"([0-9]+(\.[0-9]+)*)"))) << release;
+  // A checkout whose commit git cannot tell is refused, not taken for the
+  // release.
+  fs::create_directory(sources / ".git");
+  Said unknown = tool(f, {LESSON_CMAKE, "-D", "source_dir=" + sources.string(), "-P",
+                          (kSources / "package/version.cmake").string()});
+  EXPECT_NE(unknown.ending, 0) << unknown.out;
+  // (CMake wraps its messages' lines.)
+  std::string said = std::regex_replace(unknown.err, std::regex(R"(\s+)"), " ");
+  EXPECT_NE(said.find("which commit is checked out cannot be told"), std::string::npos) << unknown.err;
+  fs::remove(sources / ".git");
   auto git = [&](const fs::path& dir, std::vector<std::string> args, const std::string& date = "") {
     std::vector<std::string> all = {"/usr/bin/git", "-C", dir.string(), "-c", "user.name=Someone", "-c",
-                                    "user.email=someone@example.invalid"};
+                                    "user.email=someone@example.invalid", "-c", "advice.detachedHead=false"};
     all.insert(all.end(), args.begin(), args.end());
     Said said = tool(f, all, {"GIT_AUTHOR_DATE=" + date, "GIT_COMMITTER_DATE=" + date, "GIT_CONFIG_NOSYSTEM=1",
                               "HOME=" + f.dir.string()});
     EXPECT_EQ(said.ending, 0) << said.out << said.err;
+  };
+  auto commit = [&](const std::string& what, const std::string& date, std::vector<std::string> more = {}) {
+    git(sources, {"add", "."});
+    std::vector<std::string> args = {"commit", "-q", "-m", what};
+    args.insert(args.end(), more.begin(), more.end());
+    git(sources, args, date);
   };
   git(outer, {"init", "-q"});
   git(outer, {"add", "."});
   git(outer, {"commit", "-q", "-m", "another's"}, "2027-01-04T09:00:00Z");
   EXPECT_EQ(versionOf(f, sources), release) << "in another's repository";
 
+  // The version of the commit checked out in `sources`, the same from the
+  // repository, asked twice, from a clone of that commit alone and from
+  // its archive.
+  int copies = 0;
+  auto fromEach = [&]() {
+    std::string full = versionOf(f, sources);
+    EXPECT_EQ(versionOf(f, sources), full) << "asked again";
+    fs::path shallow = f.dir / ("shallow" + std::to_string(++copies));
+    git(f.dir, {"clone", "-q", "--depth", "1", "file://" + sources.string(), shallow.string()});
+    EXPECT_TRUE(fs::exists(shallow / ".git/shallow")) << "the clone holds the commits before";
+    EXPECT_EQ(versionOf(f, shallow), full) << "from a clone with --depth 1";
+    fs::path archive = f.dir / ("archive" + std::to_string(copies));
+    git(sources, {"archive", "--prefix=" + archive.filename().string() + "/", "-o", archive.string() + ".tar", "HEAD"});
+    Said unpacked = tool(f, {"/bin/tar", "-x", "-m", "-f", archive.string() + ".tar", "-C", f.dir.string()});
+    EXPECT_EQ(unpacked.ending, 0) << unpacked.err;
+    EXPECT_EQ(versionOf(f, archive), full) << "from git archive";
+    return full;
+  };
+
   git(sources, {"init", "-q"});
-  git(sources, {"add", "."});
-  git(sources, {"commit", "-q", "-m", "the release"}, "2027-01-05T09:00:00Z");
-  EXPECT_EQ(versionOf(f, sources), release) << "at the changelog's entry";
+  commit("before the release", "2027-01-05T08:00:00Z");
+  put(sources / "later", "0\n");
+  commit("the release", "2027-01-05T09:00:00Z", {"--trailer", "Release: " + release});
+  EXPECT_EQ(fromEach(), release) << "at the release";
 
   put(sources / "later", "1\n");
-  git(sources, {"add", "."});
-  git(sources, {"commit", "-q", "-m", "later"}, "2027-01-05T10:30:00+0900");
-  std::string earlier = versionOf(f, sources);
-  EXPECT_EQ(versionOf(f, sources), earlier) << "asked again";
+  commit("later", "2027-01-05T10:30:00+0900");
+  std::string earlier = fromEach();
   EXPECT_TRUE(std::regex_match(earlier, std::regex(escaped(release) + R"(\+git20270105\.013000\.[0-9a-f]{7})")))
       << earlier;
   put(sources / "later", "2\n");
-  git(sources, {"add", "."});
-  git(sources, {"commit", "-q", "-m", "later still"}, "2027-01-05T01:30:01Z");
-  std::string later = versionOf(f, sources);
+  commit("later still", "2027-01-05T01:30:01Z", {"--trailer", "Release: 0.0.1"});
+  std::string later = fromEach();
+  // Only the changelog's words mended: no new entry, no trailer.
+  std::string changelog = slurp(sources / "package/changelog");
+  put(sources / "package/changelog", std::regex_replace(changelog, std::regex("\n\n  \\* "), "\n\n  * Mended: "));
+  ASSERT_NE(slurp(sources / "package/changelog"), changelog);
+  commit("the changelog's words", "2027-01-05T01:30:02Z");
+  std::string mended = fromEach();
 
   // The next release: the release's last number one more.
   std::smatch last;
   ASSERT_TRUE(std::regex_search(release, last, std::regex(R"([0-9]+$)")));
   std::string next = last.prefix().str() + std::to_string(std::stoll(last.str()) + 1);
   for (const auto& [lower, higher] : std::vector<std::pair<std::string, std::string>>{
-           {release, earlier}, {earlier, later}, {later, next}}) {
+           {release, earlier}, {earlier, later}, {later, mended}, {mended, next}}) {
     Said said = tool(f, {"/usr/bin/dpkg", "--compare-versions", lower, "lt", higher});
     EXPECT_EQ(said.ending, 0) << lower << " does not come before " << higher << said.err;
   }
