@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "tests/install/tools.h"
@@ -192,8 +193,9 @@ struct RemovalRow {
   std::vector<std::string> packaged;                     // dpkg's paths, from {r}
   std::vector<std::string> kept;                         // from {r}: each path itself and all under it
   std::vector<std::string> said;                         // in what the root's removal prints
-  std::vector<std::string> first = {};                   // who removes first, without permission
+  std::vector<std::string> first = {};                   // who removes first, and cannot finish
   std::string firstSaid = "";                            // in its last line ({p}: the prefix)
+  std::vector<std::string> firstLeaves = {};             // from {r}, beside the record; none: it removes nothing
 };
 
 // User 2001, switched to from root, without an account.
@@ -207,6 +209,13 @@ void usersHome(const fs::path& r) {
   for (const char* p : {"home", "home/.local", "home/.local/share", "home/.local/share/applications",
                         "home/.local/share/applications/other.desktop"})
     EXPECT_EQ(chown((r / p).c_str(), 2001, 2001), 0) << p;
+}
+
+// The install under `prefix` made user 2001's, as if they had installed
+// it, but for its doc folder, root's.
+void usersButTheDocs(const fs::path&, const fs::path& prefix) {
+  EXPECT_EQ(std::system(("chown -R 2001:2001 '" + prefix.string() + "'").c_str()), 0);
+  EXPECT_EQ(std::system(("chown -R 0:0 '" + (prefix / "share/doc/" LESSON_PACKAGE).string() + "'").c_str()), 0);
 }
 
 // The folder `from` replaced by a link to `to`, a copy of it.
@@ -229,6 +238,10 @@ TEST(Install, TheRemovalOfEachPrefixTakesBackItsOwnAloneAndSaysWhatItDid) {
        {"Removed: "}, kAsUser, "root can, with: sudo cmake -P '{p}/share/geometry-lessons/remove.cmake'"},
       {"root's install in a user's ~/.local, removed by the user, then by root", "home/.local", usersHome, untouched,
        {}, {}, {"Removed: "}, kAsUser, "root can, with: sudo cmake -P {p}/share/geometry-lessons/remove.cmake"},
+      {"a user's install holding a folder of root's, removed by the user, then by root", "home/.local", usersHome,
+       usersButTheDocs, {}, {}, {"Removed: {p}/share/doc/geometry-lessons/copyright\n"}, kAsUser,
+       "could not remove 2 (Permission denied): root can, with: sudo cmake -P {p}/share/geometry-lessons/remove.cmake",
+       {"home/.local/share/doc/geometry-lessons"}},
       {"a prefix in Japanese with a blank", "授業 用", nothing, untouched, {}, {}, {"Removed: {p}/bin/kelvaro\n"}},
       {"a prefix with ; [ and ]", "a;b [c]", nothing, untouched, {}, {}, {"Removed: {p}/bin/kelvaro\n"}},
       {"folders on the way made links, one into a package's tree", "prefix", nothing,
@@ -284,25 +297,48 @@ TEST(Install, TheRemovalOfEachPrefixTakesBackItsOwnAloneAndSaysWhatItDid) {
     std::vector<std::string> env = {"DPKG_ADMINDIR=" + db.string()};
     std::vector<std::string> remove = {LESSON_CMAKE, "-P", (prefix / kRecordDir / "remove.cmake").string()};
 
+    // The paths of `base` that are or lie under one of `roots`, with the
+    // folders that hold them, added to `to`.
+    auto with = [&](std::map<std::string, std::string> to, const std::vector<std::string>& roots) {
+      for (const auto& [path, what] : installedTree)
+        for (const std::string& k : roots)
+          if (path == k || path.starts_with(k + "/"))
+            for (fs::path p = path; !p.empty(); p = p.parent_path()) to[p.string()] = installedTree[p.string()];
+      return to;
+    };
+
     if (!row.first.empty()) {
       std::vector<std::string> as = row.first;
       as.insert(as.end(), remove.begin(), remove.end());
-      Said denied = tool(f, as, env);
-      EXPECT_NE(denied.ending, 0) << denied.out << denied.err;
-      EXPECT_EQ(denied.out.find("Removed:"), std::string::npos) << denied.out;
-      std::vector<std::string> lines = linesOf(denied.out);
-      EXPECT_NE((lines.empty() ? "" : lines.back()).find(in(row.firstSaid)), std::string::npos) << denied.out;
-      EXPECT_TRUE(tree(r) == installedTree) << differences(installedTree, tree(r)) << denied.out;
+      Said first = tool(f, as, env);
+      EXPECT_NE(first.ending, 0) << first.out << first.err;
+      std::vector<std::string> lines = linesOf(first.out);
+      EXPECT_NE((lines.empty() ? "" : lines.back()).find(in(row.firstSaid)), std::string::npos) << first.out;
+      if (row.firstLeaves.empty()) {
+        EXPECT_EQ(first.out.find("Removed:"), std::string::npos) << first.out;
+        EXPECT_TRUE(tree(r) == installedTree) << differences(installedTree, tree(r)) << first.out;
+      } else {
+        // What stays, the script, and the record of just what stays.
+        fs::path record = prefix / kRecordDir / "installed";
+        std::string recordDir = record.parent_path().lexically_relative(r).string();
+        std::map<std::string, std::string> stays = with(before, row.firstLeaves);
+        stays = with(stays, {recordDir + "/remove.cmake"});
+        stays[recordDir + "/installed"] = tree(r)[recordDir + "/installed"];
+        EXPECT_TRUE(tree(r) == stays) << differences(stays, tree(r)) << first.out;
+        std::set<std::string> listed, staying;
+        for (const std::string& line : linesOf(slurp(record)))
+          if (line.starts_with("file ") || line.starts_with("link ")) listed.insert(line.substr(line.rfind(' ') + 1));
+        for (const auto& [path, what] : stays)
+          if (what.starts_with("file ") && !path.starts_with(recordDir) && !before.count(path))
+            staying.insert((r / path).string());
+        EXPECT_EQ(listed, staying) << slurp(record);
+      }
     }
 
     Said removed = tool(f, remove, env);
     EXPECT_EQ(removed.ending, 0) << removed.out << removed.err;
     for (const std::string& s : row.said) EXPECT_NE(removed.out.find(in(s)), std::string::npos) << in(s) << removed.out;
-    std::map<std::string, std::string> expected = before;
-    for (const auto& [path, what] : installedTree)
-      for (const std::string& k : row.kept)
-        if (path == k || path.starts_with(k + "/"))
-          for (fs::path p = path; !p.empty(); p = p.parent_path()) expected[p.string()] = installedTree[p.string()];
+    std::map<std::string, std::string> expected = with(before, row.kept);
     EXPECT_TRUE(tree(r) == expected) << differences(expected, tree(r)) << removed.out << removed.err;
     EXPECT_TRUE(tree(db) == database) << differences(database, tree(db));
   }
