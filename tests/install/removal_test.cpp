@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "tests/install/tools.h"
@@ -174,6 +176,189 @@ TEST(Install, AnInstallOverAnEarlierOneIsTakenBackWithIt) {
   Said removed = removeFrom(f, prefix);
   ASSERT_EQ(removed.ending, 0) << removed.out << removed.err;
   EXPECT_EQ(tree(prefix), (std::map<std::string, std::string>{})) << differences({}, tree(prefix));
+}
+
+// One install and its removal in a scratch folder of its own ({r}: the
+// row's root, root's, 0755): the prefix as given to the install, what the
+// row does before installing and between installing and removing, and
+// what the removal must say. The removal runs first as `first` (when it is
+// another user, it may remove nothing), then as root; afterwards the tree
+// under {r} is as before the install but for the paths listed as kept
+// (with the folders that hold them), and dpkg's database is as it was.
+struct RemovalRow {
+  std::string name;
+  std::string prefix;                                    // from {r}
+  std::function<void(const fs::path& r)> before;         // before the install
+  std::function<void(const fs::path& r, const fs::path& prefix)> meanwhile;  // after it
+  std::vector<std::string> packaged;                     // dpkg's paths, from {r}
+  std::vector<std::string> kept;                         // from {r}: each path itself and all under it
+  std::vector<std::string> said;                         // in what the root's removal prints
+  std::vector<std::string> first = {};                   // who removes first, and cannot finish
+  std::string firstSaid = "";                            // in its last line ({p}: the prefix)
+  std::vector<std::string> firstLeaves = {};             // from {r}, beside the record; none: it removes nothing
+};
+
+// User 2001, switched to from root, without an account.
+const std::vector<std::string> kAsUser = {"/usr/bin/setpriv", "--reuid=2001", "--regid=2001", "--clear-groups"};
+
+// A HOME of user 2001's holding one folder of theirs where the install
+// puts its own entries.
+void usersHome(const fs::path& r) {
+  fs::create_directories(r / "home/.local/share/applications");
+  put(r / "home/.local/share/applications/other.desktop", "[Desktop Entry]\n");
+  for (const char* p : {"home", "home/.local", "home/.local/share", "home/.local/share/applications",
+                        "home/.local/share/applications/other.desktop"})
+    EXPECT_EQ(chown((r / p).c_str(), 2001, 2001), 0) << p;
+}
+
+// The install under `prefix` made user 2001's, as if they had installed
+// it, but for its doc folder, root's.
+void usersButTheDocs(const fs::path&, const fs::path& prefix) {
+  EXPECT_EQ(std::system(("chown -R 2001:2001 '" + prefix.string() + "'").c_str()), 0);
+  EXPECT_EQ(std::system(("chown -R 0:0 '" + (prefix / "share/doc/" LESSON_PACKAGE).string() + "'").c_str()), 0);
+}
+
+// The folder `from` replaced by a link to `to`, a copy of it.
+void linkedAway(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to.parent_path());
+  fs::copy(from, to, fs::copy_options::recursive);
+  fs::remove_all(from);
+  fs::create_directory_symlink(to, from);
+}
+
+TEST(Install, TheRemovalOfEachPrefixTakesBackItsOwnAloneAndSaysWhatItDid) {
+  if (LESSON_SANITIZED) GTEST_SKIP() << "installing and removing are the build's scripts, the same in the plain build";
+  if (std::string why = missingTools(); !why.empty()) GTEST_SKIP() << why;
+  if (geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
+  const std::string icons = "/share/icons/hicolor/scalable/apps";
+  auto nothing = [](const fs::path&) {};
+  auto untouched = [](const fs::path&, const fs::path&) {};
+  const std::vector<RemovalRow> rows = {
+      {"root's install, removed by another user, then by root", "usr local", nothing, untouched, {}, {},
+       {"Removed: "}, kAsUser, "root can, with: sudo cmake -P '{p}/share/geometry-lessons/remove.cmake'"},
+      {"root's install in a user's ~/.local, removed by the user, then by root", "home/.local", usersHome, untouched,
+       {}, {}, {"Removed: "}, kAsUser, "root can, with: sudo cmake -P {p}/share/geometry-lessons/remove.cmake"},
+      {"a user's install holding a folder of root's, removed by the user, then by root", "home/.local", usersHome,
+       usersButTheDocs, {}, {}, {"Removed: {p}/share/doc/geometry-lessons/copyright\n"}, kAsUser,
+       "could not remove 2 (Permission denied): root can, with: sudo cmake -P {p}/share/geometry-lessons/remove.cmake",
+       {"home/.local/share/doc/geometry-lessons"}},
+      {"a prefix in Japanese with a blank", "授業 用", nothing, untouched, {}, {}, {"Removed: {p}/bin/kelvaro\n"}},
+      {"a prefix with ; [ and ]", "a;b [c]", nothing, untouched, {}, {}, {"Removed: {p}/bin/kelvaro\n"}},
+      {"folders on the way made links, one into a package's tree", "prefix", nothing,
+       [&](const fs::path& r, const fs::path& p) {
+         linkedAway(p / "share/doc/geometry-lessons", r / "elsewhere/doc");
+         linkedAway(p / icons.substr(1), r / ("package" + icons));
+       },
+       {"package" + icons + "/kelvaro.svg", "package" + icons + "/sindrel.svg"},
+       {"elsewhere", "package", "prefix/share/doc/geometry-lessons", "prefix" + icons},
+       {"Kept, reached through a link: {p}/share/doc/geometry-lessons/copyright\n",
+        "Kept, reached through a link: {p}" + icons + "/orbanet.svg\n"}},
+      {"a recorded path outside the prefix", "prefix", nothing,
+       [](const fs::path& r, const fs::path& p) {
+         fs::create_directories(r / "outside");
+         put(r / "outside/notes.txt", "the user's\n");
+         fs::path record = p / kRecordDir / "installed";
+         // The SHA-256 of "the user's\n".
+         put(record, slurp(record) + "file def7429d51f826160f1f314a6536b43e51bcf69ecca9f58a5ceed1eb0a9939ec " +
+                         (r / "outside/notes.txt").string() + "\n");
+       },
+       {}, {"outside"}, {"Kept, outside the prefix: {r}/outside/notes.txt\n"}},
+      {"a prefix with //, with a package's file", "/prefix", nothing, untouched, {"prefix/share/man/man1/kelvaro.1.gz"},
+       {"prefix/share/man/man1/kelvaro.1.gz"}, {"Kept, a package's: {r}/prefix/share/man/man1/kelvaro.1.gz\n"}},
+      {"a prefix with . and .., with a package's file", "x/../prefix/./", nothing, untouched,
+       {"prefix/share/man/man1/kelvaro.1.gz"}, {"prefix/share/man/man1/kelvaro.1.gz"},
+       {"Kept, a package's: {r}/prefix/share/man/man1/kelvaro.1.gz\n"}},
+  };
+  for (const RemovalRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Folder f("removal_row");
+    fs::path r = f.dir / "r";
+    fs::create_directories(r);
+    row.before(r);
+    std::map<std::string, std::string> before = tree(r);
+    fs::path prefix = fs::path(r.string() + "/" + row.prefix).lexically_normal();
+    if (prefix.string().ends_with("/")) prefix = prefix.parent_path();
+    auto in = [&](std::string text) {
+      for (const auto& [from, to] : {std::pair<std::string, std::string>{"{p}", prefix.string()}, {"{r}", r.string()}})
+        for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+      return text;
+    };
+
+    Said installed = install(f, r.string() + "/" + row.prefix, "077");
+    EXPECT_EQ(installed.ending, 0) << installed.out << installed.err;
+    EXPECT_TRUE(fs::is_regular_file(prefix / kRecordDir / "installed")) << installed.out;
+    if (installed.ending != 0 || !fs::is_regular_file(prefix / kRecordDir / "installed")) continue;
+    row.meanwhile(r, prefix);
+    std::vector<fs::path> packaged;
+    for (const std::string& p : row.packaged) packaged.push_back(r / p);
+    fs::path db = packageDatabase(f, packaged);
+    std::map<std::string, std::string> database = tree(db);
+    std::map<std::string, std::string> installedTree = tree(r);
+    std::vector<std::string> env = {"DPKG_ADMINDIR=" + db.string()};
+    std::vector<std::string> remove = {LESSON_CMAKE, "-P", (prefix / kRecordDir / "remove.cmake").string()};
+
+    // The paths of `base` that are or lie under one of `roots`, with the
+    // folders that hold them, added to `to`.
+    auto with = [&](std::map<std::string, std::string> to, const std::vector<std::string>& roots) {
+      for (const auto& [path, what] : installedTree)
+        for (const std::string& k : roots)
+          if (path == k || path.starts_with(k + "/"))
+            for (fs::path p = path; !p.empty(); p = p.parent_path()) to[p.string()] = installedTree[p.string()];
+      return to;
+    };
+
+    if (!row.first.empty()) {
+      std::vector<std::string> as = row.first;
+      as.insert(as.end(), remove.begin(), remove.end());
+      Said first = tool(f, as, env);
+      EXPECT_NE(first.ending, 0) << first.out << first.err;
+      std::vector<std::string> lines = linesOf(first.out);
+      EXPECT_NE((lines.empty() ? "" : lines.back()).find(in(row.firstSaid)), std::string::npos) << first.out;
+      if (row.firstLeaves.empty()) {
+        EXPECT_EQ(first.out.find("Removed:"), std::string::npos) << first.out;
+        EXPECT_TRUE(tree(r) == installedTree) << differences(installedTree, tree(r)) << first.out;
+      } else {
+        // What stays, the script, and the record of just what stays.
+        fs::path record = prefix / kRecordDir / "installed";
+        std::string recordDir = record.parent_path().lexically_relative(r).string();
+        std::map<std::string, std::string> stays = with(before, row.firstLeaves);
+        stays = with(stays, {recordDir + "/remove.cmake"});
+        stays[recordDir + "/installed"] = tree(r)[recordDir + "/installed"];
+        EXPECT_TRUE(tree(r) == stays) << differences(stays, tree(r)) << first.out;
+        std::set<std::string> listed, staying;
+        for (const std::string& line : linesOf(slurp(record)))
+          if (line.starts_with("file ") || line.starts_with("link ")) listed.insert(line.substr(line.rfind(' ') + 1));
+        for (const auto& [path, what] : stays)
+          if (what.starts_with("file ") && !path.starts_with(recordDir) && !before.count(path))
+            staying.insert((r / path).string());
+        EXPECT_EQ(listed, staying) << slurp(record);
+      }
+    }
+
+    Said removed = tool(f, remove, env);
+    EXPECT_EQ(removed.ending, 0) << removed.out << removed.err;
+    for (const std::string& s : row.said) EXPECT_NE(removed.out.find(in(s)), std::string::npos) << in(s) << removed.out;
+    std::map<std::string, std::string> expected = with(before, row.kept);
+    EXPECT_TRUE(tree(r) == expected) << differences(expected, tree(r)) << removed.out << removed.err;
+    EXPECT_TRUE(tree(db) == database) << differences(database, tree(db));
+  }
+}
+
+// A prefix that the record cannot hold, or that cmake --install would
+// take for another path as it makes folders.
+TEST(Install, APrefixTheInstallCannotKeepWholeIsRefusedBeforeAnythingIsPlaced) {
+  if (LESSON_SANITIZED) GTEST_SKIP() << "installing is the build's script, the same in the plain build";
+  for (const auto& [name, said] :
+       {std::pair<std::string, std::string>{"a\nb", " holds a line break, which the install's record cannot hold"},
+        {"a\\b", " holds a backslash, which cmake --install takes for a slash as it makes folders"}}) {
+    SCOPED_TRACE(name);
+    Folder f("refused_prefix");
+    Said refused = install(f, (f.dir / name).string(), "022");
+    EXPECT_NE(refused.ending, 0);
+    EXPECT_NE(refused.err.find(said + ": nothing was installed.\n"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out.find("Installing"), std::string::npos) << refused.out;
+    EXPECT_EQ(f.entries(), (std::set<std::string>{"tool.err", "tool.out"}));
+  }
 }
 
 }  // namespace
