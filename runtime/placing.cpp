@@ -60,31 +60,35 @@ void Temporary::remove() {
   forget();
 }
 
-bool holds(int folder, const char* name, const std::string& identity) {
-  struct stat st;
-  return fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && identityOf(st) == identity;
-}
+namespace {
+
+// The table of placing.h, row by row.
+constexpr Outcome kOutcomes[] = {
+    /* kDone */ {false, ""},
+    /* kTaken */ {false, "{C}"},
+    /* kSwapped */
+    {false, "another file was swapped for it as it was put in place, by someone who may write its folder {F}: {P} "
+            "holds {N}"},
+    /* kSwappedOldLeft */
+    {true, "another file was swapped for it as it was put in place, by someone who may write its folder {F}: {P} "
+           "holds {N}, and the file it held is now {T}"},
+    /* kOldLeft */ {true, "it is in place, but the file it replaced could not be removed, and is now {T}: {E}"},
+    /* kSecondName */ {true, "it is in place, but its temporary name {T} could not be removed: {E}"},
+    /* kNotGivenBack */
+    {true, "{P} was replaced during the run by {H}, which could not be given back its name ({E}): it is now {T}, "
+           "and {P} holds the page"},
+    /* kFailed */ {false, "{E}"},
+};
 
 // Renames `temp` to `name` in `folder` where nothing holds the name, or
-// says it is taken. A file system that cannot rename so gets a second
-// name, which is never made over another, and the first is removed; one
-// that makes no second name either is looked at just before the rename.
-//
-// Someone who may move what is in the folder can put another file under
-// the temporary name meanwhile: what then came under `name` (not the
-// file of `mine`) is given back its temporary name, or its second name
-// is removed, and the answer is kSwapped.
+// says it is taken; without flags, as placing.h says.
 Placed placeNew(int folder, const char* temp, const char* name, const std::string& mine) {
-  if (renameat2(folder, temp, folder, name, RENAME_NOREPLACE) == 0) {
-    if (holds(folder, name, mine)) return Placed::kDone;
-    renameat2(folder, name, folder, temp, RENAME_NOREPLACE);
-    return Placed::kSwapped;
-  }
+  if (renameat2(folder, temp, folder, name, RENAME_NOREPLACE) == 0)
+    return holds(folder, name, mine) ? Placed::kDone : Placed::kSwapped;
   if (errno == EINVAL || errno == ENOSYS) {
     if (linkat(folder, temp, folder, name, 0) == 0) {
-      if (!holds(folder, name, mine)) return unlinkat(folder, name, 0), Placed::kSwapped;
-      unlinkat(folder, temp, 0);
-      return Placed::kDone;
+      if (!holds(folder, name, mine)) return Placed::kSwapped;
+      return unlinkat(folder, temp, 0) == 0 ? Placed::kDone : Placed::kSecondName;
     }
     struct stat st;
     if (errno == EPERM && fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
@@ -93,32 +97,49 @@ Placed placeNew(int folder, const char* temp, const char* name, const std::strin
   return errno == EEXIST ? Placed::kTaken : Placed::kFailed;
 }
 
-// Renames `temp` over `name` in `folder` only while the name holds the
-// file of `identity` and `temp` the run's file of `mine`: the two are
-// exchanged, and exchanged back where what came back, or what went, is
-// another (kSwapped where only the temporary name's file was another).
-// Where nothing holds the name, as placeNew(). A file system that cannot
-// exchange two names is looked at just before the rename.
-Placed replaceSame(int folder, const char* temp, const char* name, const std::string& identity,
-                   const std::string& mine) {
+// Exchanges `temp` and `name` in `folder` while the name holds the file
+// of `old`, as placing.h says: what came back under the temporary name is
+// removed where it is that file; the exchange is undone where the run's
+// file went, in place of another; and nothing is moved where another's
+// file holds the name.
+Placed replaceSame(int folder, const char* temp, const char* name, const std::string& old, const std::string& mine) {
   struct stat st;
   if (renameat2(folder, temp, folder, name, RENAME_EXCHANGE) == 0) {
-    bool oldBack = holds(folder, temp, identity), minePlaced = holds(folder, name, mine);
-    if (oldBack && minePlaced) {
-      unlinkat(folder, temp, 0);
-      return Placed::kDone;
-    }
-    renameat2(folder, temp, folder, name, RENAME_EXCHANGE);
-    return oldBack ? Placed::kSwapped : Placed::kTaken;
+    bool oldBack = holds(folder, temp, old);
+    if (!holds(folder, name, mine)) return oldBack ? Placed::kSwappedOldLeft : Placed::kSwapped;
+    if (oldBack) return unlinkat(folder, temp, 0) == 0 ? Placed::kDone : Placed::kOldLeft;
+    return renameat2(folder, temp, folder, name, RENAME_EXCHANGE) == 0 ? Placed::kTaken : Placed::kNotGivenBack;
   }
   bool cannotExchange = errno == EINVAL || errno == ENOSYS;
   if (!cannotExchange && errno != ENOENT) return Placed::kFailed;
   int error = errno;
   if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT ? placeNew(folder, temp, name, mine) : Placed::kFailed;
-  if (identityOf(st) != identity) return Placed::kTaken;
+  if (identityOf(st) != old) return Placed::kTaken;
   if (!cannotExchange) return errno = error, Placed::kFailed;
   return renameat(folder, temp, folder, name) == 0 ? Placed::kDone : Placed::kFailed;
+}
+
+}  // namespace
+
+const Outcome& outcomeOf(Placed placed) { return kOutcomes[static_cast<int>(placed)]; }
+
+Placed place(int folder, const char* temp, const char* name, const std::string& old, const std::string& mine) {
+  Placed placed = old.empty() ? placeNew(folder, temp, name, mine) : replaceSame(folder, temp, name, old, mine);
+  if (placed != Placed::kFailed) return placed;
+  // A call that failed where the name no longer holds what it held: it
+  // was taken.
+  int error = errno;
+  struct stat now {};
+  bool there = fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0;
+  if (there != !old.empty() || (there && identityOf(now) != old)) return Placed::kTaken;
+  errno = error;
+  return Placed::kFailed;
+}
+
+bool holds(int folder, const char* name, const std::string& identity) {
+  struct stat st;
+  return fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && identityOf(st) == identity;
 }
 
 bool cannotSync() { return errno == EINVAL || errno == EROFS || errno == ENOTSUP; }

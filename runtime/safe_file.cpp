@@ -31,6 +31,14 @@ std::string folderEnding(const std::string& path) {
 // The caller's descriptor `fd` as /proc names it.
 std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// What `name` in `folder` holds and whose it is ("a file of user 1001
+// (ann), another user"), or "" for nothing.
+std::string whatHolds(int folder, const std::string& name) {
+  struct stat st;
+  if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return "";
+  return kindOf(st.st_mode) + (" of " + userOf(st)) + (st.st_uid != geteuid() ? ", another user" : "");
+}
+
 Refusal aTerminal(const std::string& subject) {
   return refusalThat(subject, "a terminal, and a PNG is binary data, which a terminal would take for codes of its own");
 }
@@ -142,12 +150,9 @@ Descriptor SafeFile::reopen(int flags, bool& replaced) const {
 }
 
 Refusal SafeFile::changed(const char* during) const {
-  struct stat now {};
-  bool there = fstatat(p_.folder.get(), p_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
-  std::string said = shown(path_) + (!there ? " was removed" : exists_ ? " was replaced" : " was taken") + " during the " + during;
-  if (there)
-    said += std::string(" by ") + kindOf(now.st_mode) + " of " + userOf(now) + (now.st_uid != geteuid() ? ", another user" : "");
-  return refusalFor(said);
+  std::string now = whatHolds(p_.folder.get(), p_.name);
+  std::string said = shown(path_) + (now.empty() ? " was removed" : exists_ ? " was replaced" : " was taken") + " during the " + during;
+  return refusalFor(now.empty() ? said : said + " by " + now);
 }
 
 bool SafeFile::open() {
@@ -249,35 +254,48 @@ bool SafeFile::publish() {
   };
   if (temp_.empty() && !temp_.make(folder, name)) return temp_.full() ? fail(refusalFor(kListFull)) : failWithErrno();
   if (::close(fd_.release()) != 0 && errno != EINTR) return failWithErrno();
+  std::string temp = temp_.name();
   Placed placed;
   int error;
   {
-    // The temporary name holds the old file for a moment, or another
-    // user's until it is given back: no signal takes it meanwhile.
+    // The temporary name may hold the old file, or another's: no signal
+    // takes it before the outcome says whether it stays.
     SignalsHeld held;
     std::string mine = identityOf(made);
-    placed = exists_ ? replaceSame(folder, temp_.name(), p_.name.c_str(), identity_, mine)
-                     : placeNew(folder, temp_.name(), p_.name.c_str(), mine);
+    placed = place(folder, temp.c_str(), p_.name.c_str(), exists_ ? identity_ : "", mine);
     error = errno;
-    if (placed == Placed::kDone || !holds(folder, temp_.name(), mine)) temp_.forget();
+    // The one clean-up: a signal, or the end of the output, removes the
+    // temporary name only while it holds the run's file and the line
+    // does not name it.
+    if (outcomeOf(placed).leavesTemporary || !holds(folder, temp.c_str(), mine)) temp_.forget();
   }
-  if (placed == Placed::kTaken) return fail(changed("run"));
-  if (placed == Placed::kSwapped)
-    return fail(refusalFor("another file was swapped for it as it was put in place, by someone who may write "
-                           "its folder " + shown(folderShown_)));
-  if (placed == Placed::kFailed) {
-    struct stat now {};
-    bool there = fstatat(folder, p_.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
-    if (there != exists_ || (there && identityOf(now) != identity_)) return fail(changed("run"));
-    errno = error;
-    // Not known before the run where the file could not be read.
-    return fail(refusalFor(errnoText() + (error == EPERM ? " (it may be append-only or immutable)" : "")));
-  }
+  if (placed != Placed::kDone) return fail(refusalFor(said(placed, temp, error)));
   // The new name on the disk too, where the folder may be read.
   Descriptor list(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (list && fsync(list.get()) != 0 && !cannotSync())
     return fail(refusalFor("it is in place, but its folder could not be synced: " + errnoText()));
   return true;
+}
+
+std::string SafeFile::said(Placed placed, const std::string& temp, int error) const {
+  int folder = p_.folder.get();
+  std::string line = outcomeOf(placed).line;
+  for (size_t at = 0; (at = line.find('{', at)) != std::string::npos;) {
+    char part = line[at + 1];
+    errno = error;
+    std::string with = part == 'P'   ? shown(path_)
+                       : part == 'F' ? shown(folderShown_)
+                       : part == 'T' ? shown(p_.shown + temp)
+                       : part == 'N' ? whatHolds(folder, p_.name)
+                       : part == 'H' ? whatHolds(folder, temp)
+                       : part == 'C' ? changed("run").reason
+                                     : errnoText() + (placed == Placed::kFailed && error == EPERM
+                                                          ? " (it may be append-only or immutable)"
+                                                          : "");
+    line.replace(at, 3, with);
+    at += with.size();
+  }
+  return line;
 }
 
 bool SafeFile::commit() {

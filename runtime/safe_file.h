@@ -87,7 +87,11 @@ class SafeFile {
   // Writes `size` bytes out, in as few writes as the target takes.
   bool writeOut(const char* data, size_t size);
   bool failWithErrno();
+  // Puts the file written in place, as placing.h says.
   bool publish();
+  // The line of `placed`, filled in: `temp` the temporary name, `error`
+  // why a call failed.
+  std::string said(Placed placed, const std::string& temp, int error) const;
   void discard();
   static void flushStreams();
 
