@@ -245,7 +245,8 @@ Refusal makeFolder(int at, const std::string& name, const std::string& path, Des
   made.reset(openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
   if (!made || fstat(made.get(), &st) != 0) return listed.leaveListed(), refusalFor(errnoText());
-  if (S_ISDIR(st.st_mode) && st.st_uid == geteuid() && namesIn(made.get()).empty()) return listed.leaveListed(), Refusal{};
+  if (S_ISDIR(st.st_mode) && st.st_uid == geteuid() && namesIn(made.get()).empty())
+    return listed.leaveListed(), Refusal{};
   // Not the run's to take back: forgotten as `listed` goes.
   return refusalFor(shown(path) + " was replaced as the run made it, by someone who may write its folder");
 }

@@ -124,17 +124,24 @@ Placed replaceSame(int folder, const char* temp, const char* name, const std::st
 
 const Outcome& outcomeOf(Placed placed) { return kOutcomes[static_cast<int>(placed)]; }
 
-Placed place(int folder, const char* temp, const char* name, const std::string& old, const std::string& mine) {
-  Placed placed = old.empty() ? placeNew(folder, temp, name, mine) : replaceSame(folder, temp, name, old, mine);
-  if (placed != Placed::kFailed) return placed;
-  // A call that failed where the name no longer holds what it held: it
-  // was taken.
+Placed place(int folder, Temporary& temp, const char* name, const std::string& old, const std::string& mine) {
+  // The temporary name may hold the old file, or another's: no signal
+  // takes it before the outcome says whether it stays.
+  SignalsHeld held;
+  Placed placed =
+      old.empty() ? placeNew(folder, temp.name(), name, mine) : replaceSame(folder, temp.name(), name, old, mine);
   int error = errno;
   struct stat now {};
-  bool there = fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0;
-  if (there != !old.empty() || (there && identityOf(now) != old)) return Placed::kTaken;
+  // A call that failed where the name no longer holds what it held: it
+  // was taken.
+  if (placed == Placed::kFailed) {
+    bool there = fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there != !old.empty() || (there && identityOf(now) != old)) placed = Placed::kTaken;
+  }
+  // The one clean-up.
+  if (outcomeOf(placed).leavesTemporary || !holds(folder, temp.name(), mine)) temp.forget();
   errno = error;
-  return Placed::kFailed;
+  return placed;
 }
 
 bool holds(int folder, const char* name, const std::string& identity) {

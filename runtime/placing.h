@@ -90,8 +90,10 @@ const Outcome& outcomeOf(Placed placed);
 
 // Puts the file of `mine`, under the temporary name `temp` in `folder`,
 // under `name`: in place of the file of `old`, or where `old` is "" in
-// place of nothing. errno says why where the row's line has {E}.
-Placed place(int folder, const char* temp, const char* name, const std::string& old, const std::string& mine);
+// place of nothing. errno says why where the row's line has {E}. `temp`
+// stays listed for a signal, or the end of the output, to remove only
+// while it holds the run's file and the row does not leave it.
+Placed place(int folder, Temporary& temp, const char* name, const std::string& old, const std::string& mine);
 // Whether `name` in `folder` holds the file of `identity`.
 bool holds(int folder, const char* name, const std::string& identity);
 // Whether a sync failed only because the file or its file system does

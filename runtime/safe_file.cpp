@@ -255,20 +255,8 @@ bool SafeFile::publish() {
   if (temp_.empty() && !temp_.make(folder, name)) return temp_.full() ? fail(refusalFor(kListFull)) : failWithErrno();
   if (::close(fd_.release()) != 0 && errno != EINTR) return failWithErrno();
   std::string temp = temp_.name();
-  Placed placed;
-  int error;
-  {
-    // The temporary name may hold the old file, or another's: no signal
-    // takes it before the outcome says whether it stays.
-    SignalsHeld held;
-    std::string mine = identityOf(made);
-    placed = place(folder, temp.c_str(), p_.name.c_str(), exists_ ? identity_ : "", mine);
-    error = errno;
-    // The one clean-up: a signal, or the end of the output, removes the
-    // temporary name only while it holds the run's file and the line
-    // does not name it.
-    if (outcomeOf(placed).leavesTemporary || !holds(folder, temp.c_str(), mine)) temp_.forget();
-  }
+  Placed placed = place(folder, temp_, p_.name.c_str(), exists_ ? identity_ : "", identityOf(made));
+  int error = errno;
   if (placed != Placed::kDone) return fail(refusalFor(said(placed, temp, error)));
   // The new name on the disk too, where the folder may be read.
   Descriptor list(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
