@@ -131,10 +131,10 @@ Placed place(int folder, Temporary& temp, const char* name, const std::string& o
   Placed placed =
       old.empty() ? placeNew(folder, temp.name(), name, mine) : replaceSame(folder, temp.name(), name, old, mine);
   int error = errno;
-  struct stat now {};
   // A call that failed where the name no longer holds what it held: it
   // was taken.
   if (placed == Placed::kFailed) {
+    struct stat now {};
     bool there = fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0;
     if (there != !old.empty() || (there && identityOf(now) != old)) placed = Placed::kTaken;
   }
