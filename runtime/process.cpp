@@ -26,16 +26,26 @@ namespace {
 // One list of what a signal takes back. A place is filled before its
 // name can exist and emptied once the name is gone or stays; the handler
 // reads only this. The run fills and empties it from one thread only.
-struct Listed {
+struct Entry {
   volatile sig_atomic_t folder = -1;
   bool isFolder = false;
   char name[NAME_MAX + 1] = {};
 };
-Listed listed[64];
+Entry listed[64];
 
 pid_t runPid = 0;
 std::vector<int> openFirst;
 bool runBegun = false;
+
+// The name at `place` is gone or stays: the list forgets it (-1: none).
+void stopTakingBack(int place) {
+  if (place < 0) return;
+  int folder = listed[place].folder;
+  listed[place].folder = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (listed[place].isFolder) ::close(folder);
+  listed[place].isFolder = false;
+}
 
 // What a sweep of the list does: removes every name listed, as a signal
 // does; or removes the folders and forgets them; or forgets the folders,
@@ -177,27 +187,30 @@ bool writeAll(int fd, const char* data, size_t size, bool lines) {
   return true;
 }
 
-int listToTakeBack(int folder, const std::string& name, bool isFolder) {
+ListedName::ListedName(int folder, const std::string& name, bool isFolder) {
   for (int i = 0; i < static_cast<int>(std::size(listed)); ++i) {
-    Listed& l = listed[i];
+    Entry& l = listed[i];
     if (l.folder >= 0) continue;
     std::snprintf(l.name, sizeof l.name, "%s", name.c_str());
     l.isFolder = isFolder;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     l.folder = folder;
-    return i;
+    place_ = i;
+    return;
   }
-  return -1;
 }
 
-void stopTakingBack(int place) {
-  if (place < 0) return;
-  int folder = listed[place].folder;
-  listed[place].folder = -1;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (listed[place].isFolder) ::close(folder);
-  listed[place].isFolder = false;
+void ListedName::forget() { stopTakingBack(std::exchange(place_, -1)); }
+
+const char kListFull[] = "the run makes too many files and folders at once to take them back on a signal";
+
+SignalsHeld::SignalsHeld() {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &was_);
 }
+
+SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &was_, nullptr); }
 
 void takeBackFolders() { sweepListed(Sweep::kRemoveFolders); }
 

@@ -8,8 +8,11 @@
 // and SIGXFSZ are ignored: the write fails and is reported.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -35,14 +38,49 @@ void beginRun();
 // with errno set.
 bool writeAll(int fd, const char* data, size_t size, bool lines);
 
-// Lists `name` in the folder `folder` for a signal or endNow() to remove
-// (as a folder where `isFolder`, and then the list holds `folder` and
-// closes it). Its place in the list, or -1 when the list is full.
-int listToTakeBack(int folder, const std::string& name, bool isFolder);
-// The name at `place` is gone or stays: the list forgets it (-1: none).
-void stopTakingBack(int place);
+// A name on the list that a signal or endNow() takes back, forgotten when
+// its holder goes: the one handle on that list.
+class ListedName {
+ public:
+  ListedName() = default;
+  // Lists `name` in the folder `folder` (as a folder where `isFolder`, and
+  // then the list holds `folder` and closes it); empty when the list is
+  // full.
+  ListedName(int folder, const std::string& name, bool isFolder);
+  ListedName(ListedName&& l) noexcept : place_(std::exchange(l.place_, -1)) {}
+  ListedName& operator=(ListedName&& l) noexcept {
+    forget();
+    place_ = std::exchange(l.place_, -1);
+    return *this;
+  }
+  ~ListedName() { forget(); }
+  explicit operator bool() const { return place_ >= 0; }
+  // The name is gone or stays: the list forgets it.
+  void forget();
+  // A folder made: left on the list, which forgets it when the run begins
+  // and removes it on takeBackFolders().
+  void leaveListed() { place_ = -1; }
+
+ private:
+  int place_ = -1;
+};
+// Why a name is not made when what a signal takes back cannot be listed.
+extern const char kListFull[];
 // The run did not begin: removes the folders listed and forgets them.
 void takeBackFolders();
+
+// Signals wait while it lives, so that what is listed for them to take
+// back is never half done.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t was_;
+};
 
 // Before the run begins, where errno says the descriptors ran out (the
 // run's or the system's): throws CannotStart, as the command line is not

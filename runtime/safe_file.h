@@ -2,15 +2,9 @@
 //
 // A new or regular file is written to a temporary file of the run's own in
 // the target's folder (unnamed where the file system allows), synced, put
-// under the target's name once whole, and the folder synced after: a
-// reader sees the old file or the new one, never half of one. A name that
-// held nothing at the check is given by a rename that replaces nothing,
-// so what came there since stays; one that held a file is exchanged with
-// the new one, and exchanged back unless that file is what came back (or
-// looked at again just before the rename where the file system cannot
-// exchange two names). Only the run's own file is given the name: what
-// another put under the temporary name gets that name back.
-// A replaced file keeps its permission bits (not the
+// under the target's name once whole as placing.h says, and the folder
+// synced after: a reader sees the old file or the new one, never half of
+// one. A replaced file keeps its permission bits (not the
 // set-ID bits), its access list, and its group where the user may set it;
 // where not, its group bits are cleared and others get no more than the
 // old group had. An existing FIFO or character device, or the caller's
@@ -19,15 +13,12 @@
 // descriptor and never a name: written in place where it is the same open
 // file as one the caller started with, refused otherwise.
 //
-// A path is walked one folder at a time, each name looked at once,
-// following only a link that is the user's or root's and has no other
-// name (whoever gave it another name chose where that one sits). Refused:
+// The path is walked as path_walk.h says. Refused:
 // another user's FIFO or device, or one with another name, another
 // user's file in a sticky folder others may write (but the folder
 // owner's), a file the user may not write or that is append-only or
 // immutable, and another user's file that a replacement would take over
-// (but by root). A folder on the way to the shots follows the rule for
-// files in a sticky folder. What these rules cannot give: in a folder
+// (but by root). What these rules cannot give: in a folder
 // that another user may write and that is not sticky, root's too, that
 // user can move what is in it, as under the shell's >, and any link, FIFO
 // or folder lying there they can move into a sticky folder too.
@@ -37,56 +28,12 @@
 #include <sys/stat.h>
 
 #include <cstddef>
-#include <functional>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "runtime/path_walk.h"
+#include "runtime/placing.h"
 
 namespace rt {
-
-// A file descriptor, closed when its owner goes (errno kept).
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(Descriptor&& d) noexcept : fd_(d.release()) {}
-  Descriptor& operator=(Descriptor&& d) noexcept {
-    reset(d.release());
-    return *this;
-  }
-  ~Descriptor() { reset(); }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset(int fd = -1);
-
- private:
-  int fd_;
-};
-
-// Why an output is not written, its parts kept apart until it is said:
-// `subject` (a path or a descriptor as shown, "" for the output itself)
-// is `is`; or, where `is` is "", `reason` says it all.
-struct Refusal {
-  std::string subject, is, reason;
-  bool empty() const { return is.empty() && reason.empty(); }
-  // As said of the output itself ("it is ...").
-  std::string text() const { return is.empty() ? reason : (subject.empty() ? "it" : subject) + " is " + is; }
-};
-// A refusal that `reason` says all of.
-inline Refusal refusalFor(std::string reason) { return {"", "", std::move(reason)}; }
-// A refusal that says `subject` is `what` ("" for the output itself).
-inline Refusal refusalThat(std::string subject, std::string what) { return {std::move(subject), std::move(what), ""}; }
-
-// Where a path leads: the folder it ends in and the last name there.
-struct Place {
-  Descriptor folder;         // held open (O_PATH)
-  std::string shown;         // the folder as the path names it, ending in "/" ("" where it started)
-  std::string name;          // "" when every name was a folder
-  Descriptor there;          // what the last name is, where it is there (O_PATH)
-  struct stat found {};      // and its status
-  bool throughLink = false;  // the last name was a link, followed
-  int descriptor = -1;       // or the caller's own descriptor, which the path names
-};
 
 // One output, written as this file's top says: check(), open(), write()
 // and commit(), or refused with one reason at the first step that fails.
@@ -140,11 +87,11 @@ class SafeFile {
   // Writes `size` bytes out, in as few writes as the target takes.
   bool writeOut(const char* data, size_t size);
   bool failWithErrno();
-  // Makes what `make` makes (the file, or a name of it) under a temporary
-  // name of its own in the folder, listed first to be taken back; false
-  // with errno set, or with the refusal set where the list is full.
-  bool makeTemporary(const std::function<bool(const std::string&)>& make);
+  // Puts the file written in place, as placing.h says.
   bool publish();
+  // The line of `placed`, filled in: `temp` the temporary name, `error`
+  // why a call failed.
+  std::string said(Placed placed, const std::string& temp, int error) const;
   void discard();
   static void flushStreams();
 
@@ -155,21 +102,11 @@ class SafeFile {
   bool binary_ = false, shot_ = false;
   Descriptor fd_;            // what is written
   bool inPlace_ = false;     // written where it is, not renamed
-  std::string temp_;         // the temporary name it has, or ""
-  int place_ = -1;           // its place in the list a signal takes back
+  Temporary temp_;           // the temporary name it has, if any
   std::string buffer_, identity_, folderIdentity_;
   Refusal why_;
 };
 
-// Opens the folder `path`, making it and the folders missing on its way
-// (each listed to be taken back) as a path is walked for an output;
-// nothing, with `why` set, where it cannot.
-Descriptor openFolder(const std::string& path, Refusal& why);
-// The names in the folder `folder` but . and ..; none where it may not be
-// read.
-std::vector<std::string> namesIn(int folder);
-// Equal for two statuses of one file; "" for the null device.
-std::string identityOf(const struct stat& st);
 // Why a temporary file could not be made in the folder `folder`, as errno
 // says.
 Refusal cannotMakeIn(const std::string& folder);

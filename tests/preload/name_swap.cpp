@@ -4,11 +4,14 @@
 // folder it holds open), makes a folder, or renames a file: between the
 // run's look at the link and its read, between making the folder and
 // opening it (with LESSON_SWAP_BEFORE set, between the look at its name
-// and making it), or just before a file whole is put in place. With
-// LESSON_RENAME_FLAGS=refused, renameat2 refuses any flag, as on a file
-// system that only renames over what is there. With LESSON_SWAP_TO
-// "@temporary", what is renamed over is the run's temporary file, the
-// name being renamed or linked into place.
+// and making it), or just before a file whole is put in place (with
+// LESSON_SWAP_AFTER set, just after). With LESSON_RENAME_FLAGS=refused,
+// renameat2 refuses any flag, as on a file system that only renames over
+// what is there. With LESSON_SWAP_TO "@temporary", what is renamed over
+// is the run's temporary file, the name being renamed or linked into
+// place. With LESSON_FAIL=unlink, removing a temporary name (.out-*)
+// fails, and with LESSON_FAIL=exchange-back, a second exchange does, as
+// a disk that fails would (EIO).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -17,6 +20,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -34,6 +38,16 @@ void swapOnce(int folder = AT_FDCWD, const char* old = nullptr) {
     renameat(AT_FDCWD, from, folder, old);
   else
     rename(from, to);
+}
+
+bool failing(const char* what) {
+  const char* fail = std::getenv("LESSON_FAIL");
+  return fail && std::string(fail) == what;
+}
+
+bool after() {
+  const char* after = std::getenv("LESSON_SWAP_AFTER");
+  return after && *after;
 }
 
 }  // namespace
@@ -65,11 +79,28 @@ extern "C" int renameat(int from, const char* old, int to, const char* name) {
 extern "C" int renameat2(int from, const char* old, int to, const char* name, unsigned flags) {
   using Real = int (*)(int, const char*, int, const char*, unsigned);
   static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "renameat2"));
-  swapOnce(from, old);
+  static int exchanges = 0;
+  if (!after()) swapOnce(from, old);
   const char* refused = std::getenv("LESSON_RENAME_FLAGS");
   if (flags != 0 && refused && std::string(refused) == "refused") {
     errno = EINVAL;
     return -1;
   }
-  return real(from, old, to, name, flags);
+  if ((flags & RENAME_EXCHANGE) && ++exchanges == 2 && failing("exchange-back")) {
+    errno = EIO;
+    return -1;
+  }
+  int renamed = real(from, old, to, name, flags);
+  if (renamed == 0 && after()) swapOnce(from, old);
+  return renamed;
+}
+
+extern "C" int unlinkat(int folder, const char* path, int flags) {
+  using Real = int (*)(int, const char*, int);
+  static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "unlinkat"));
+  if (std::strncmp(path, ".out-", 5) == 0 && failing("unlink")) {
+    errno = EIO;
+    return -1;
+  }
+  return real(folder, path, flags);
 }

@@ -595,46 +595,94 @@ TEST(OtherUsers, AFileThatComesUnderTheNameAsThePageIsPutInPlaceIsKept) {
     }
 }
 
-// Another file put under the run's temporary name just as the run puts it
-// in place (the folder's owner may move what is in it): that file is never
-// given the output's name, the name keeps what it held, and the run says
-// so (status 5) instead of ending as if the page were written.
-TEST(OtherUsers, AFileSwappedForTheTemporaryFileIsNotPutInPlace) {
+// What each name holds once the run has put the page in place, or failed
+// to, with a preload at the call: another file that takes the output's
+// name as the page goes in place (put under the run's temporary name as
+// it renames, which the run cannot tell from a group member's file put
+// under the output's name just after), and a last step that fails. The
+// run moves nothing of theirs, ends 5 and says where each file now is:
+// no run ends 0 with a file of the user's under a hidden name.
+TEST(OtherUsers, WhatThePlacingLeavesUnderEachNameIsSaid) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as two users without accounts (numeric IDs)";
   struct Case {
     const char* who;
-    std::string make, page;
-    bool flagsRefused;
+    std::vector<std::string> as;
+    std::string make, page;        // shell commands, run as root; {t} the lab
+    std::vector<std::string> env;  // the preload's: {t} the lab, {p} the page
+    std::string says;              // after "--png: cannot write {p}: "; {h} the hidden name left
+    std::string pageHolds;         // "png" for a whole page, else as whatIs() gives a file
+    std::string hiddenHolds;       // the same, of the one hidden name left; "": none is left
   };
   const std::string theirs = "mkdir -m 1777 {t}/o && chown 2002:2002 {t}/o && echo theirs >{t}/o/.swap && "
                              "chown 2002:2002 {t}/o/.swap";
+  const std::string swapped = "another file was swapped for it as it was put in place, by someone who may write its "
+                              "folder ";
+  const std::string member = "mkdir -m 2775 {t}/g && chown 0:3000 {t}/g && echo mine >{t}/g/old.png && "
+                             "chown 2001:3000 {t}/g/old.png && echo theirs >{t}/g/.swap && chown 2002:3000 {t}/g/.swap";
+  const std::string underTemporary = "LESSON_SWAP_TO=@temporary";
   const Case cases[] = {
-      {"a new name", theirs, "{t}/o/new.png", false},
-      {"a new name, on a file system that renames with no flags", theirs, "{t}/o/new.png", true},
-      {"a name that held root's file", theirs + " && echo roots >{t}/o/old.png", "{t}/o/old.png", false},
+      {"their file under the temporary name, for a new name", kAsRoot, theirs, "{t}/o/new.png",
+       {"LESSON_SWAP_FROM={t}/o/.swap", underTemporary}, swapped + "{t}/o: {p} holds a file of user 2002, another user",
+       "theirs", ""},
+      {"their file under the temporary name, for a new name, on a file system that renames with no flags", kAsRoot,
+       theirs, "{t}/o/new.png", {"LESSON_SWAP_FROM={t}/o/.swap", underTemporary, "LESSON_RENAME_FLAGS=refused"},
+       swapped + "{t}/o: {p} holds a file of user 2002, another user", "theirs", "theirs"},
+      {"their file under the temporary name, for a name that held root's file", kAsRoot,
+       theirs + " && echo roots >{t}/o/old.png", "{t}/o/old.png", {"LESSON_SWAP_FROM={t}/o/.swap", underTemporary},
+       swapped + "{t}/o: {p} holds a file of user 2002, another user, and the file it held is now {h}", "theirs",
+       "roots"},
+      {"a group member's file under the name just after the exchange", kAsUserInShared, member, "{t}/g/old.png",
+       {"LESSON_SWAP_FROM={t}/g/.swap", "LESSON_SWAP_TO={p}", "LESSON_SWAP_AFTER=1"},
+       swapped + "{t}/g: {p} holds a file of user 2002, another user, and the file it held is now {h}", "theirs",
+       "mine"},
+      {"the file replaced, whose temporary name cannot be removed", kAsUser,
+       "echo mine >{t}/a/old.png && chown 2001:2001 {t}/a/old.png", "{t}/a/old.png", {"LESSON_FAIL=unlink"},
+       "it is in place, but the file it replaced could not be removed, and is now {h}: Input/output error", "png",
+       "mine"},
+      {"a new name on a file system that renames with no flags, whose temporary name cannot be removed", kAsUser, "",
+       "{t}/a/new.png", {"LESSON_FAIL=unlink", "LESSON_RENAME_FLAGS=refused"},
+       "it is in place, but its temporary name {h} could not be removed: Input/output error", "png", "png"},
+      {"their file under the name before the exchange, which cannot be undone", kAsRoot,
+       theirs + " && echo roots >{t}/o/old.png", "{t}/o/old.png",
+       {"LESSON_SWAP_FROM={t}/o/.swap", "LESSON_SWAP_TO={p}", "LESSON_FAIL=exchange-back"},
+       "{p} was replaced during the run by a file of user 2002, another user, which could not be given back its name "
+       "(Input/output error): it is now {h}, and {p} holds the page",
+       "png", "theirs"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.who);
     Lab lab;
-    ASSERT_EQ(std::system(lab.in(c.make).c_str()), 0) << lab.in(c.make);
-    std::string page = lab.in(c.page), coming = whatIs(lab.in("{t}/o/.swap")), before = whatIs(page);
-    std::vector<std::string> args = kAsRoot;
-    args.insert(args.end(), {"/usr/bin/env", "LD_PRELOAD=" + std::string(NAME_SWAP),
-                             "LESSON_SWAP_FROM=" + lab.in("{t}/o/.swap"), "LESSON_SWAP_TO=@temporary",
-                             "LESSON_RENAME_FLAGS=" + std::string(c.flagsRefused ? "refused" : "taken"),
-                             std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1 Enter", "--png", page});
+    std::string page = lab.in(c.page);
+    auto withPage = [&](const std::string& text) { return std::regex_replace(lab.in(text), std::regex("\\{p\\}"), page); };
+    if (!c.make.empty()) {
+      ASSERT_EQ(std::system(lab.in(c.make).c_str()), 0) << lab.in(c.make);
+    }
+    std::vector<std::string> args = c.as;
+    args.insert(args.end(), {"/usr/bin/env", "LD_PRELOAD=" + std::string(NAME_SWAP)});
+    for (const std::string& e : c.env) args.push_back(withPage(e));
+    args.insert(args.end(), {std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1 Enter", "--png", page});
     Spawn s(args, {kNoLeaks + ":verify_asan_link_order=0"}, lab.f.dir.string() + ".err");
     Outcome o = run(s);
     fs::remove(s.err);
-    EXPECT_FALSE(fs::exists(lab.in("{t}/o/.swap"))) << "nothing was swapped: the case shows nothing";
-    EXPECT_EQ(o.ending, 5);
-    EXPECT_EQ(o.says, std::vector<std::string>{"--png: cannot write " + page + ": another file was swapped for it as it "
-                                               "was put in place, by someone who may write its folder " + lab.in("{t}/o")});
-    EXPECT_EQ(whatIs(page), before);
-    std::vector<std::string> left;
+    for (const std::string& e : c.env) {
+      if (e.rfind("LESSON_SWAP_FROM=", 0) == 0) EXPECT_FALSE(fs::exists(lab.in(e.substr(17)))) << "nothing was swapped";
+    }
+    std::string hidden;
     for (const std::string& e : lab.f.entries())
-      if (e.find("/.out-") != std::string::npos) left.push_back(whatIs((lab.f.dir / e).string()));
-    EXPECT_EQ(left, std::vector<std::string>{coming}) << "their file stays, under the name they gave it";
+      if (e.find("/.out-") != std::string::npos) {
+        EXPECT_EQ(hidden, "") << "more than one hidden name is left";
+        hidden = (lab.f.dir / e).string();
+      }
+    EXPECT_EQ(o.ending, 5);
+    std::string says = std::regex_replace(withPage(c.says), std::regex("\\{h\\}"), hidden);
+    EXPECT_EQ(o.says, std::vector<std::string>{"--png: cannot write " + page + ": " + says});
+    auto expectHolds = [&](const std::string& path, const std::string& what) {
+      if (what == "png") expectWholePng(path);
+      else EXPECT_EQ(slurp(path), what + "\n") << path;
+    };
+    expectHolds(page, c.pageHolds);
+    EXPECT_EQ(hidden.empty(), c.hiddenHolds.empty()) << hidden;
+    if (!hidden.empty()) expectHolds(hidden, c.hiddenHolds);
   }
 }
 
