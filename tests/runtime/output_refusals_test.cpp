@@ -18,6 +18,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/harness.h"
@@ -298,6 +299,63 @@ TEST(Endings, ADescriptorInProcIsNeverFollowedByItsText) {
     EXPECT_EQ(slurp(f.dir / "other"), "");
     EXPECT_EQ(slurp(f.dir / "log"), "before\n");
   }
+}
+
+// Without /proc, the caller's descriptors open at the start are known all
+// the same, however they were opened: a folder held as a path only
+// (O_PATH), which poll() does not look at, is the --shots folder it holds;
+// a file held as a path only is not open for writing; a file held open,
+// far from the standard ones, is appended to; a number the caller does not
+// hold is closed.
+TEST(Endings, WithoutProcTheCallersDescriptorsAreKnown) {
+  // The sanitizers read their maps from /proc.
+  if (LESSON_SANITIZED || std::system("unshare -rm true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no user namespaces here, or a sanitizer build";
+  Folder f("unlisted");
+  fs::create_directories(f.dir / "held");
+  put(f.dir / "log", "before\n");
+  put(f.dir / "path", "");
+  // Held by the test at numbers of its choosing, and so by the run.
+  const std::pair<std::string, int> held[] = {{"held", O_PATH | O_DIRECTORY}, {"path", O_PATH}, {"log", O_WRONLY | O_APPEND}};
+  int number = 40;
+  for (const auto& [name, flags] : held) {
+    int fd = open((f.dir / name).c_str(), flags | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << name;
+    int at = number++;
+    ASSERT_EQ(dup2(fd, at), at);
+    close(fd);
+  }
+  struct Case {
+    const char* name;
+    std::string options;
+    std::string says;  // "" where the run ends 0
+  };
+  const Case cases[] = {
+      {"a folder held as a path only, as --shots", "--shots /dev/fd/40", ""},
+      {"a file held as a path only", "--trace /dev/fd/41",
+       "--trace: cannot write /dev/fd/41: descriptor 41 is not open for writing (see --help)"},
+      {"a file held open for appending", "--trace /dev/fd/42", ""},
+      {"a number the caller does not hold", "--trace /dev/fd/99",
+       "--trace: cannot write /dev/fd/99: descriptor 99 is closed (see --help)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome o = run({{"/usr/bin/unshare", "-rm", "/bin/sh", "-c",
+                      "mount -t tmpfs none /proc && exec " + std::string(LESSON_BIN_DIR) +
+                          "/kelvaro --headless --keys 1 " + c.options},
+                     {kNoLeaks},
+                     f.dir.string() + ".err"});
+    EXPECT_EQ(o.ending, c.says.empty() ? 0 : 2);
+    EXPECT_EQ(o.says, c.says.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.says});
+  }
+  fs::remove(f.dir.string() + ".err");
+  for (int fd = 40; fd < number; ++fd) close(fd);
+  EXPECT_TRUE(fs::exists(f.dir / "held" / "shot-0001.png"));
+  EXPECT_EQ(slurp(f.dir / "path"), "");
+  std::string log = slurp(f.dir / "log");
+  ASSERT_EQ(log.rfind("before\n", 0), 0u) << log.substr(0, 100);
+  put(f.dir / "log", log.substr(7));
+  expectWholeTrace(f.dir / "log");
 }
 
 // A run that cannot begin after it made folders for --shots (here on a
