@@ -216,28 +216,41 @@ Refusal notTaken(int folder, const struct stat& st, const std::string& path) {
 }
 
 // Makes the folder `name` in `at`, listed to be taken back, and opens it
-// as `made`. Between the two, someone who may write `at` can put another
-// thing under the name: refused unless it is a folder of the user's with
+// as `made`. Someone who may write `at` can put another thing under the
+// name as the run makes it: refused with a line that says whose came;
+// what went again before the run could see it left the name free, which
+// is made again. Between the making and the opening, they can put another
+// thing in its place: refused unless it is a folder of the user's with
 // nothing in it, as the one made.
 Refusal makeFolder(int at, const std::string& name, const std::string& path, Descriptor& made) {
   Descriptor parent(at == AT_FDCWD ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC) : fcntl(at, F_DUPFD_CLOEXEC, 3));
   if (!parent) return refusalFor(errnoText());
-  bool madeIt;
-  int error;
+  // As often as what comes may go again before it is seen; what keeps
+  // doing so is said as such.
+  constexpr int kTries = 100;
+  bool madeIt = false;
+  int error = 0;
   ListedName listed;
-  {
-    // Listed as it is made, for a signal that comes in between.
-    SignalsHeld held;
-    madeIt = mkdirat(at, name.c_str(), 0777) == 0;
-    error = errno;
-    if (madeIt) listed = ListedName(parent.get(), name, true);
-    // Made, but the list is full: not left behind.
-    if (madeIt && !listed) unlinkat(at, name.c_str(), AT_REMOVEDIR);
+  for (int tries = 1; !madeIt; ++tries) {
+    {
+      // Listed as it is made, for a signal that comes in between.
+      SignalsHeld held;
+      madeIt = mkdirat(at, name.c_str(), 0777) == 0;
+      error = errno;
+      if (madeIt) listed = ListedName(parent.get(), name, true);
+      // Made, but the list is full: not left behind.
+      if (madeIt && !listed) unlinkat(at, name.c_str(), AT_REMOVEDIR);
+    }
+    if (madeIt || error != EEXIST) break;
+    struct stat came {};
+    if (fstatat(at, name.c_str(), &came, AT_SYMLINK_NOFOLLOW) == 0)
+      return refusalFor("cannot make " + shown(path) + ": " + kindOf(came.st_mode) + " of " + userOf(came) +
+                        " came under its name as the run made it");
+    if (errno != ENOENT) return refusalFor("cannot make " + shown(path) + ": " + errnoText());
+    if (tries == kTries)
+      return refusalFor("cannot make " + shown(path) + ": each time the run made it, something came under its name "
+                        "and went again before it could be seen, as someone who may write its folder can do");
   }
-  struct stat came {};
-  if (!madeIt && error == EEXIST && fstatat(at, name.c_str(), &came, AT_SYMLINK_NOFOLLOW) == 0)
-    return refusalFor("cannot make " + shown(path) + ": " + kindOf(came.st_mode) + " of " + userOf(came) +
-                   " came under its name as the run made it");
   errno = error;
   if (!madeIt) return refusalFor("cannot make " + shown(path) + ": " + errnoText());
   if (!listed) return refusalFor("cannot make " + shown(path) + ": " + kListFull);

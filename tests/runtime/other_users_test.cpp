@@ -399,8 +399,10 @@ TEST(OtherUsers, ALinkOrFifoThatComesUnderAShotsNameDuringTheRunFailsThatShot) {
 // A name swapped under the run by someone who may write its folder: a
 // link swapped for another user's between the run's look at it and its
 // read of where it leads, and a folder the run makes for --shots swapped
-// for another user's before the run opens it. The run refuses (one line)
-// or writes where the first link led, never where the swapped name leads.
+// for another user's before the run opens it. The run refuses (one line,
+// which says whose folder came) or writes where the first link led, never
+// where the swapped name leads; a folder that comes and goes again before
+// the run sees it leaves the name free, and the run makes its own.
 TEST(OtherUsers, ANameSwappedUnderTheRunIsNotFollowed) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as two users without accounts (numeric IDs)";
   struct Case {
@@ -409,7 +411,9 @@ TEST(OtherUsers, ANameSwappedUnderTheRunIsNotFollowed) {
     std::string swapped;
     std::vector<std::string> args;  // after the program
     std::string says;               // "" where the page is written to {t}/a/first.png
-    bool beforeMaking = false;      // swapped just before the run makes a folder, not after
+    // Swapped just before the run makes a folder ("1"), and removed again
+    // once the making failed on it ("gone"); "": after.
+    const char* beforeMaking = "";
   };
   const Case cases[] = {
       {"the user's own link, swapped as it is read for another user's link to the user's private file",
@@ -426,7 +430,10 @@ TEST(OtherUsers, ANameSwappedUnderTheRunIsNotFollowed) {
        {"--shots", "{t}/a/shots"},
        "--shots: cannot write into {t}/a/shots: cannot make {t}/a/shots: a folder of user 2002 came under its name "
        "as the run made it (see --help)",
-       true},
+       "1"},
+      {"the same folder, gone again before the run could see whose it was",
+       "mkdir {t}/a/.swap && chown 2002:2002 {t}/a/.swap && chmod 777 {t}/a/.swap", "{t}/a/shots",
+       {"--shots", "{t}/a/shots", "--png", "{t}/a/first.png"}, "", "gone"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.who);
@@ -436,7 +443,7 @@ TEST(OtherUsers, ANameSwappedUnderTheRunIsNotFollowed) {
     std::vector<std::string> args = kAsUser;
     args.insert(args.end(), {"/usr/bin/env", "LD_PRELOAD=" + std::string(NAME_SWAP),
                              "LESSON_SWAP_FROM=" + lab.in("{t}/a/.swap"), "LESSON_SWAP_TO=" + lab.in(c.swapped),
-                             std::string("LESSON_SWAP_BEFORE=") + (c.beforeMaking ? "1" : ""),
+                             std::string("LESSON_SWAP_BEFORE=") + c.beforeMaking,
                              std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1 Enter"});
     for (const std::string& a : c.args) args.push_back(lab.in(a));
     Spawn s(args, {kNoLeaks + ":verify_asan_link_order=0"}, lab.f.dir.string() + ".err");
