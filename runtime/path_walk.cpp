@@ -100,15 +100,19 @@ bool isOwnList(int folder) {
   return false;
 }
 
+// Whether what `fd` holds (AT_FDCWD: the working folder) is of /proc.
+bool onProc(int fd) {
+  struct statfs fs;
+  return (fd == AT_FDCWD ? statfs(".", &fs) : fstatfs(fd, &fs)) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
 // Whether `folder` is a list of descriptors in /proc (the fd folder of a
 // process or of one of its threads), however the path came to it: a name
 // in it is a descriptor, and the text of its link is no name.
 bool isDescriptorList(int folder) {
-  struct statfs fs;
   struct stat st, list;
-  return (folder == AT_FDCWD ? statfs(".", &fs) : fstatfs(folder, &fs)) == 0 && fs.f_type == PROC_SUPER_MAGIC &&
-         fstatat(folder, ".", &st, 0) == 0 && fstatat(folder, "../fd", &list, 0) == 0 && st.st_dev == list.st_dev &&
-         st.st_ino == list.st_ino;
+  return onProc(folder) && fstatat(folder, ".", &st, 0) == 0 && fstatat(folder, "../fd", &list, 0) == 0 &&
+         st.st_dev == list.st_dev && st.st_ino == list.st_ino;
 }
 
 // The process (or thread) whose descriptors the list `folder` holds, as
@@ -186,10 +190,8 @@ Refusal listedDescriptor(int list, int n, const std::string& path, int& fd) {
 // thread-self, mounts, net) are links of text.
 bool isKernelLink(int link, int folder) {
   constexpr ino_t kProcRoot = 1;
-  struct statfs fs;
   struct stat in;
-  return fstatfs(link, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC && fstatat(folder, ".", &in, 0) == 0 &&
-         in.st_ino != kProcRoot;
+  return onProc(link) && fstatat(folder, ".", &in, 0) == 0 && in.st_ino != kProcRoot;
 }
 
 // Enters, as `held`, the folder that the caller's descriptor `fd` holds,
@@ -339,6 +341,10 @@ Refusal Walk::run() {
     if (Refusal why = linkStep(name, here, st, followed); !why.empty()) return why;
     if (followed) continue;
     if (rest_.empty() && !make_) {
+      // What else /proc holds as a file (a process's environment, what it
+      // says of a descriptor) is the kernel's: nothing can take its name.
+      if (here && S_ISREG(st.st_mode) && onProc(here.get()))
+        return refusalThat(shown(sofar_ + name), "a file of /proc that is no descriptor: the run writes no such file");
       p_.name = name;
       p_.there = std::move(here);
       p_.found = st;
@@ -406,6 +412,9 @@ Refusal Walk::folderStep(const std::string& name, Descriptor here, const struct 
   if (!S_ISDIR(st.st_mode)) return refusalThat(shown(sofar_ + name), "not a folder");
   if (make_)
     if (Refusal why = notTaken(from(), st, sofar_ + name); !why.empty()) return why;
+  // Reached through a link of /proc to what a process holds (its cwd):
+  // nothing can be made in it.
+  if (st.st_nlink == 0) return refusalThat(shown(sofar_ + name), "a folder that was removed");
   held_ = std::move(here);
   sofar_ += name + "/";
   return {};

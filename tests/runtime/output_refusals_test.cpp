@@ -224,12 +224,14 @@ TEST(Endings, OutputsThatWouldFailAreRefusedBeforeTheRun) {
 // path spells it: another process's descriptor that the run does not hold
 // is refused with one line that says what it leads to, and nothing is made
 // or replaced under the name its link's text gives; the parent's
-// descriptor that the run holds too is written in place.
+// descriptor that the run holds too is written in place. What else /proc
+// holds is said for what it is.
 TEST(Endings, ADescriptorInProcIsNeverFollowedByItsText) {
   const std::string bin = std::string(LESSON_BIN_DIR) + "/kelvaro";
   const std::string kNoName =
       " that the run does not hold: the run writes in place only a descriptor of its own, and takes a "
       "descriptor's link for no name \\(see --help\\)";
+  const std::string kNoProcFile = " is a file of /proc that is no descriptor: the run writes no such file \\(see --help\\)";
   struct Case {
     const char* name;
     std::string script;  // run by bash in the folder, {run} the program's run, `$$` the shell
@@ -263,6 +265,13 @@ TEST(Endings, ADescriptorInProcIsNeverFollowedByItsText) {
        "writes through no such link \\(see --help\\)"},
       {"a removed folder that the run holds, as --shots", "mkdir gone; exec 3<gone; rmdir gone; {run} --shots /dev/fd/3",
        "--shots: cannot write into /dev/fd/3: /dev/fd/3 is a folder that was removed \\(see --help\\)"},
+      {"a removed folder that a process is in, by its link in /proc",
+       "mkdir gone; cd gone; rmdir ../gone; {run} --png /proc/$$/cwd/x.png; exit $?",
+       "--png: cannot write /proc/{pid}/cwd/x.png: /proc/{pid}/cwd is a folder that was removed \\(see --help\\)"},
+      {"what /proc says of a descriptor", "{run} --trace /proc/$$/fdinfo/1; exit $?",
+       "--trace: cannot write /proc/{pid}/fdinfo/1: /proc/{pid}/fdinfo/1" + kNoProcFile},
+      {"the environment of a process", "{run} --png /proc/$$/environ; exit $?",
+       "--png: cannot write /proc/{pid}/environ: /proc/{pid}/environ" + kNoProcFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
