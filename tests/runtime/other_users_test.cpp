@@ -245,6 +245,11 @@ TEST(OtherUsers, NoOtherUserCanSteerWhatARunWritesOrWhoReadsIt) {
       theirShotsFolder("another user's folder, 0777, in a sticky folder, as --shots", "{t}/sticky/pre", kAsUser),
       theirShotsFolder("the same, run by root", "{t}/sticky/pre", kAsRoot),
       theirShotsFolder("the same, on the way to --shots", "{t}/sticky/pre/shots", kAsUser),
+      {"another user's FIFO, 0666, under a shot's name", "mkfifo -m 666 {t}/sticky/shot-0001.png && chown 2002:2002 "
+       "{t}/sticky/shot-0001.png", kAsUser, {bin, "--headless", "--keys", "1 Enter", "--shots", "{t}/sticky"}, 2,
+       "--shots: cannot write into {t}/sticky: {t}/sticky/shot-0001.png is a FIFO of user 2002, which the shots do "
+       "not write (see --help)",
+       "{t}/sticky/shot-0001.png"},
       {"the user's own --shots folder, 0300, which may not be read", "mkdir -m 300 {t}/a/wo && chown 2001:2001 {t}/a/wo",
        kAsUser, {bin, "--headless", "--keys", "1 Enter", "--shots", "{t}/a/wo"}, 2,
        "--shots: cannot write into {t}/a/wo: no permission to read the folder {t}/a/wo, so what is under the shots' "
@@ -345,7 +350,7 @@ TEST(OtherUsers, ALinkOrFifoThatComesUnderAShotsNameDuringTheRunFailsThatShot) {
       {"the user's own link, to the user's private file", "ln -s {t}/a/private {shot} && chown -h 2001:2001 {shot}",
        "it is a link made during the run, which a shot does not follow"},
       {"another user's FIFO, 0666", "mkfifo -m 666 {shot} && chown 2002:2002 {shot}",
-       "it is a FIFO, which the shots do not write"},
+       "it is a FIFO of user 2002, which the shots do not write"},
       {"the user's own link at the start, swapped for the user's other link, to the user's private file",
        "ln -sfn {t}/a/private {shot}.new && chown -h 2001:2001 {shot}.new && mv -T {shot}.new {shot}",
        "its link leads elsewhere than at the start", true},
