@@ -73,9 +73,10 @@ bool envSet(const char* name) {
   return v && *v;
 }
 
-// The display a window run uses, as its messages name it.
+// The display a window run uses, as its messages name it: the value of
+// DISPLAY is the caller's text, echoed as the command line's is.
 std::string displayShown() {
-  return envSet("DISPLAY") ? std::string("display ") + std::getenv("DISPLAY") : "the display";
+  return envSet("DISPLAY") ? "display " + shown(std::getenv("DISPLAY")) : "the display";
 }
 
 std::string noWindowLine(const std::string& why) {
@@ -176,10 +177,11 @@ void openVideo() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     // The drivers chosen here fail to start only when their display
     // cannot be reached, or when the run has too few descriptors left for
-    // their connections; a driver the user forced may have its own reason.
+    // their connections; a driver the user forced may have its own reason,
+    // which may echo the driver's name as SDL_VIDEODRIVER gives it.
     needDescriptors(kWindowDescriptors);
     noWindow(displayShown() + " cannot be reached" +
-             (envSet("SDL_VIDEODRIVER") ? std::string(" (") + SDL_GetError() + ")" : ""));
+             (envSet("SDL_VIDEODRIVER") ? " (" + shown(SDL_GetError()) + ")" : ""));
   }
 }
 

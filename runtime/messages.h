@@ -16,10 +16,10 @@ void say(const std::string& line);
 // kRefused.
 [[noreturn]] void refuse(const std::string& line);
 
-// A text from the command line as messages echo it: control characters,
-// backslashes and broken UTF-8 (overlong and surrogate sequences too)
-// escaped, and cut in the middle to 60 characters with a note of its
-// length, so that a message stays one line.
+// A text from the command line or the environment as messages echo it:
+// control characters, backslashes and broken UTF-8 (overlong and
+// surrogate sequences too) escaped, and cut in the middle to 60
+// characters with a note of its length, so that a message stays one line.
 std::string shown(const std::string& text);
 
 }  // namespace rt

@@ -100,15 +100,19 @@ bool isOwnList(int folder) {
   return false;
 }
 
+// Whether what `fd` holds (AT_FDCWD: the working folder) is of /proc.
+bool onProc(int fd) {
+  struct statfs fs;
+  return (fd == AT_FDCWD ? statfs(".", &fs) : fstatfs(fd, &fs)) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
 // Whether `folder` is a list of descriptors in /proc (the fd folder of a
 // process or of one of its threads), however the path came to it: a name
 // in it is a descriptor, and the text of its link is no name.
 bool isDescriptorList(int folder) {
-  struct statfs fs;
   struct stat st, list;
-  return (folder == AT_FDCWD ? statfs(".", &fs) : fstatfs(folder, &fs)) == 0 && fs.f_type == PROC_SUPER_MAGIC &&
-         fstatat(folder, ".", &st, 0) == 0 && fstatat(folder, "../fd", &list, 0) == 0 && st.st_dev == list.st_dev &&
-         st.st_ino == list.st_ino;
+  return onProc(folder) && fstatat(folder, ".", &st, 0) == 0 && fstatat(folder, "../fd", &list, 0) == 0 &&
+         st.st_dev == list.st_dev && st.st_ino == list.st_ino;
 }
 
 // The process (or thread) whose descriptors the list `folder` holds, as
@@ -186,10 +190,8 @@ Refusal listedDescriptor(int list, int n, const std::string& path, int& fd) {
 // thread-self, mounts, net) are links of text.
 bool isKernelLink(int link, int folder) {
   constexpr ino_t kProcRoot = 1;
-  struct statfs fs;
   struct stat in;
-  return fstatfs(link, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC && fstatat(folder, ".", &in, 0) == 0 &&
-         in.st_ino != kProcRoot;
+  return onProc(link) && fstatat(folder, ".", &in, 0) == 0 && in.st_ino != kProcRoot;
 }
 
 // Enters, as `held`, the folder that the caller's descriptor `fd` holds,
@@ -216,28 +218,41 @@ Refusal notTaken(int folder, const struct stat& st, const std::string& path) {
 }
 
 // Makes the folder `name` in `at`, listed to be taken back, and opens it
-// as `made`. Between the two, someone who may write `at` can put another
-// thing under the name: refused unless it is a folder of the user's with
+// as `made`. Someone who may write `at` can put another thing under the
+// name as the run makes it: refused with a line that says whose came;
+// what went again before the run could see it left the name free, which
+// is made again. Between the making and the opening, they can put another
+// thing in its place: refused unless it is a folder of the user's with
 // nothing in it, as the one made.
 Refusal makeFolder(int at, const std::string& name, const std::string& path, Descriptor& made) {
   Descriptor parent(at == AT_FDCWD ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC) : fcntl(at, F_DUPFD_CLOEXEC, 3));
   if (!parent) return refusalFor(errnoText());
-  bool madeIt;
-  int error;
+  // As often as what comes may go again before it is seen; what keeps
+  // doing so is said as such.
+  constexpr int kTries = 100;
+  bool madeIt = false;
+  int error = 0;
   ListedName listed;
-  {
-    // Listed as it is made, for a signal that comes in between.
-    SignalsHeld held;
-    madeIt = mkdirat(at, name.c_str(), 0777) == 0;
-    error = errno;
-    if (madeIt) listed = ListedName(parent.get(), name, true);
-    // Made, but the list is full: not left behind.
-    if (madeIt && !listed) unlinkat(at, name.c_str(), AT_REMOVEDIR);
+  for (int tries = 1; !madeIt; ++tries) {
+    {
+      // Listed as it is made, for a signal that comes in between.
+      SignalsHeld held;
+      madeIt = mkdirat(at, name.c_str(), 0777) == 0;
+      error = errno;
+      if (madeIt) listed = ListedName(parent.get(), name, true);
+      // Made, but the list is full: not left behind.
+      if (madeIt && !listed) unlinkat(at, name.c_str(), AT_REMOVEDIR);
+    }
+    if (madeIt || error != EEXIST) break;
+    struct stat came {};
+    if (fstatat(at, name.c_str(), &came, AT_SYMLINK_NOFOLLOW) == 0)
+      return refusalFor("cannot make " + shown(path) + ": " + kindOf(came.st_mode) + " of " + userOf(came) +
+                        " came under its name as the run made it");
+    if (errno != ENOENT) return refusalFor("cannot make " + shown(path) + ": " + errnoText());
+    if (tries == kTries)
+      return refusalFor("cannot make " + shown(path) + ": each time the run made it, something came under its name "
+                        "and went again before it could be seen, as someone who may write its folder can do");
   }
-  struct stat came {};
-  if (!madeIt && error == EEXIST && fstatat(at, name.c_str(), &came, AT_SYMLINK_NOFOLLOW) == 0)
-    return refusalFor("cannot make " + shown(path) + ": " + kindOf(came.st_mode) + " of " + userOf(came) +
-                   " came under its name as the run made it");
   errno = error;
   if (!madeIt) return refusalFor("cannot make " + shown(path) + ": " + errnoText());
   if (!listed) return refusalFor("cannot make " + shown(path) + ": " + kListFull);
@@ -327,6 +342,10 @@ Refusal Walk::run() {
     if (Refusal why = linkStep(name, here, st, followed); !why.empty()) return why;
     if (followed) continue;
     if (rest_.empty() && !make_) {
+      // What else /proc holds as a file (a process's environment, what it
+      // says of a descriptor) is the kernel's: nothing can take its name.
+      if (here && S_ISREG(st.st_mode) && onProc(here.get()))
+        return refusalThat(shown(sofar_ + name), "a file of /proc that is no descriptor: the run writes no such file");
       p_.name = name;
       p_.there = std::move(here);
       p_.found = st;
@@ -394,6 +413,9 @@ Refusal Walk::folderStep(const std::string& name, Descriptor here, const struct 
   if (!S_ISDIR(st.st_mode)) return refusalThat(shown(sofar_ + name), "not a folder");
   if (make_)
     if (Refusal why = notTaken(from(), st, sofar_ + name); !why.empty()) return why;
+  // Reached through a link of /proc to what a process holds (its cwd):
+  // nothing can be made in it.
+  if (st.st_nlink == 0) return refusalThat(shown(sofar_ + name), "a folder that was removed");
   held_ = std::move(here);
   sofar_ += name + "/";
   return {};

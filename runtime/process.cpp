@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,8 +74,27 @@ void onEnding(int sig) {
 
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU};
 
-// The descriptors open now: those /proc lists but its list's own, or
-// without /proc each number up to the limit asked.
+// Whether the number `fd`, which poll() found no open file at, lies within
+// the process's table of descriptors, sized to the highest number it has
+// held: select() leaves out a number past the table's end and refuses a
+// closed one within it; what it neither refuses nor leaves out is a
+// descriptor opened only as a path (O_PATH), which poll() does not look
+// at either. Where select() fails for another reason, the number is
+// taken as within, and asked.
+bool withinTable(int fd, std::vector<unsigned long>& set) {
+  constexpr int kBits = CHAR_BIT * sizeof(unsigned long);
+  set.assign(fd / kBits + 1, 0);
+  set.back() = 1UL << (fd % kBits);
+  timeval none{};
+  if (select(fd + 1, nullptr, nullptr, reinterpret_cast<fd_set*>(set.data()), &none) < 0) return true;
+  return fcntl(fd, F_GETFD) >= 0;
+}
+
+// The descriptors open now: those /proc lists but its list's own; or,
+// without /proc, those that one poll() over the numbers up to the limit
+// finds open (it marks the others POLLNVAL), and those opened only as a
+// path, which it marks so too: the marked numbers within the table are
+// asked one at a time.
 std::vector<int> openNow() {
   std::vector<int> open;
   int list = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -92,9 +112,31 @@ std::vector<int> openNow() {
   }
   rlimit limit{};
   getrlimit(RLIMIT_NOFILE, &limit);
+  // No more than the limit, as poll() takes no more.
   int last = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 16));
-  for (int fd = 0; fd < last; ++fd)
+  std::vector<pollfd> asked(last);
+  for (int fd = 0; fd < last; ++fd) asked[fd] = {fd, 0, 0};
+  std::vector<int> unseen;
+  if (poll(asked.data(), asked.size(), 0) >= 0) {
+    for (const pollfd& p : asked) (p.revents & POLLNVAL ? unseen : open).push_back(p.fd);
+    // The table's end, halving: the numbers before it are within.
+    std::vector<unsigned long> set;
+    size_t within = 0, past = unseen.size();
+    while (within < past) {
+      size_t mid = within + (past - within) / 2;
+      if (withinTable(unseen[mid], set))
+        within = mid + 1;
+      else
+        past = mid;
+    }
+    unseen.resize(within);
+  } else {
+    // Too many to ask at once (no memory for them): each number asked.
+    for (int fd = 0; fd < last; ++fd) unseen.push_back(fd);
+  }
+  for (int fd : unseen)
     if (fcntl(fd, F_GETFD) >= 0) open.push_back(fd);
+  std::sort(open.begin(), open.end());
   return open;
 }
 

@@ -87,7 +87,7 @@ Refusal SafeFile::whyNot(const struct stat& folder) {
   const struct stat& st = p_.found;
   bool mine = st.st_uid == geteuid();
   if (S_ISLNK(st.st_mode)) return refusalThat("", "a link made during the run, which a shot does not follow");
-  if (S_ISFIFO(st.st_mode) && shot_) return refusalThat("", "a FIFO, which the shots do not write");
+  if (S_ISFIFO(st.st_mode) && shot_) return refusalThat("", "a FIFO of " + userOf(st) + ", which the shots do not write");
   if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
     // Another user's reads what is written into it.
     if (!ownedByUserOrRoot(st))

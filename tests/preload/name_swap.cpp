@@ -59,13 +59,22 @@ extern "C" ssize_t readlinkat(int folder, const char* path, char* buf, size_t si
   return real(folder, path, buf, size);
 }
 
+// With LESSON_SWAP_BEFORE set to "gone", what came before the making is
+// removed again, as its maker could, once the making has failed on it.
 extern "C" int mkdirat(int folder, const char* path, mode_t mode) {
   using Real = int (*)(int, const char*, mode_t);
   static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mkdirat"));
+  static bool gone = false;
   const char* before = std::getenv("LESSON_SWAP_BEFORE");
   if (before && *before) swapOnce();
   int made = real(folder, path, mode);
   if (made == 0) swapOnce();
+  if (made != 0 && !gone && before && std::string(before) == "gone") {
+    gone = true;
+    int error = errno;
+    rmdir(std::getenv("LESSON_SWAP_TO"));
+    errno = error;
+  }
   return made;
 }
 

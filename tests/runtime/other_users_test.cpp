@@ -245,6 +245,11 @@ TEST(OtherUsers, NoOtherUserCanSteerWhatARunWritesOrWhoReadsIt) {
       theirShotsFolder("another user's folder, 0777, in a sticky folder, as --shots", "{t}/sticky/pre", kAsUser),
       theirShotsFolder("the same, run by root", "{t}/sticky/pre", kAsRoot),
       theirShotsFolder("the same, on the way to --shots", "{t}/sticky/pre/shots", kAsUser),
+      {"another user's FIFO, 0666, under a shot's name", "mkfifo -m 666 {t}/sticky/shot-0001.png && chown 2002:2002 "
+       "{t}/sticky/shot-0001.png", kAsUser, {bin, "--headless", "--keys", "1 Enter", "--shots", "{t}/sticky"}, 2,
+       "--shots: cannot write into {t}/sticky: {t}/sticky/shot-0001.png is a FIFO of user 2002, which the shots do "
+       "not write (see --help)",
+       "{t}/sticky/shot-0001.png"},
       {"the user's own --shots folder, 0300, which may not be read", "mkdir -m 300 {t}/a/wo && chown 2001:2001 {t}/a/wo",
        kAsUser, {bin, "--headless", "--keys", "1 Enter", "--shots", "{t}/a/wo"}, 2,
        "--shots: cannot write into {t}/a/wo: no permission to read the folder {t}/a/wo, so what is under the shots' "
@@ -345,7 +350,7 @@ TEST(OtherUsers, ALinkOrFifoThatComesUnderAShotsNameDuringTheRunFailsThatShot) {
       {"the user's own link, to the user's private file", "ln -s {t}/a/private {shot} && chown -h 2001:2001 {shot}",
        "it is a link made during the run, which a shot does not follow"},
       {"another user's FIFO, 0666", "mkfifo -m 666 {shot} && chown 2002:2002 {shot}",
-       "it is a FIFO, which the shots do not write"},
+       "it is a FIFO of user 2002, which the shots do not write"},
       {"the user's own link at the start, swapped for the user's other link, to the user's private file",
        "ln -sfn {t}/a/private {shot}.new && chown -h 2001:2001 {shot}.new && mv -T {shot}.new {shot}",
        "its link leads elsewhere than at the start", true},
@@ -399,8 +404,10 @@ TEST(OtherUsers, ALinkOrFifoThatComesUnderAShotsNameDuringTheRunFailsThatShot) {
 // A name swapped under the run by someone who may write its folder: a
 // link swapped for another user's between the run's look at it and its
 // read of where it leads, and a folder the run makes for --shots swapped
-// for another user's before the run opens it. The run refuses (one line)
-// or writes where the first link led, never where the swapped name leads.
+// for another user's before the run opens it. The run refuses (one line,
+// which says whose folder came) or writes where the first link led, never
+// where the swapped name leads; a folder that comes and goes again before
+// the run sees it leaves the name free, and the run makes its own.
 TEST(OtherUsers, ANameSwappedUnderTheRunIsNotFollowed) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as two users without accounts (numeric IDs)";
   struct Case {
@@ -409,7 +416,9 @@ TEST(OtherUsers, ANameSwappedUnderTheRunIsNotFollowed) {
     std::string swapped;
     std::vector<std::string> args;  // after the program
     std::string says;               // "" where the page is written to {t}/a/first.png
-    bool beforeMaking = false;      // swapped just before the run makes a folder, not after
+    // Swapped just before the run makes a folder ("1"), and removed again
+    // once the making failed on it ("gone"); "": after.
+    const char* beforeMaking = "";
   };
   const Case cases[] = {
       {"the user's own link, swapped as it is read for another user's link to the user's private file",
@@ -426,7 +435,10 @@ TEST(OtherUsers, ANameSwappedUnderTheRunIsNotFollowed) {
        {"--shots", "{t}/a/shots"},
        "--shots: cannot write into {t}/a/shots: cannot make {t}/a/shots: a folder of user 2002 came under its name "
        "as the run made it (see --help)",
-       true},
+       "1"},
+      {"the same folder, gone again before the run could see whose it was",
+       "mkdir {t}/a/.swap && chown 2002:2002 {t}/a/.swap && chmod 777 {t}/a/.swap", "{t}/a/shots",
+       {"--shots", "{t}/a/shots", "--png", "{t}/a/first.png"}, "", "gone"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.who);
@@ -436,7 +448,7 @@ TEST(OtherUsers, ANameSwappedUnderTheRunIsNotFollowed) {
     std::vector<std::string> args = kAsUser;
     args.insert(args.end(), {"/usr/bin/env", "LD_PRELOAD=" + std::string(NAME_SWAP),
                              "LESSON_SWAP_FROM=" + lab.in("{t}/a/.swap"), "LESSON_SWAP_TO=" + lab.in(c.swapped),
-                             std::string("LESSON_SWAP_BEFORE=") + (c.beforeMaking ? "1" : ""),
+                             std::string("LESSON_SWAP_BEFORE=") + c.beforeMaking,
                              std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1 Enter"});
     for (const std::string& a : c.args) args.push_back(lab.in(a));
     Spawn s(args, {kNoLeaks + ":verify_asan_link_order=0"}, lab.f.dir.string() + ".err");

@@ -18,6 +18,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/harness.h"
@@ -223,12 +224,14 @@ TEST(Endings, OutputsThatWouldFailAreRefusedBeforeTheRun) {
 // path spells it: another process's descriptor that the run does not hold
 // is refused with one line that says what it leads to, and nothing is made
 // or replaced under the name its link's text gives; the parent's
-// descriptor that the run holds too is written in place.
+// descriptor that the run holds too is written in place. What else /proc
+// holds is said for what it is.
 TEST(Endings, ADescriptorInProcIsNeverFollowedByItsText) {
   const std::string bin = std::string(LESSON_BIN_DIR) + "/kelvaro";
   const std::string kNoName =
       " that the run does not hold: the run writes in place only a descriptor of its own, and takes a "
       "descriptor's link for no name \\(see --help\\)";
+  const std::string kNoProcFile = " is a file of /proc that is no descriptor: the run writes no such file \\(see --help\\)";
   struct Case {
     const char* name;
     std::string script;  // run by bash in the folder, {run} the program's run, `$$` the shell
@@ -262,6 +265,13 @@ TEST(Endings, ADescriptorInProcIsNeverFollowedByItsText) {
        "writes through no such link \\(see --help\\)"},
       {"a removed folder that the run holds, as --shots", "mkdir gone; exec 3<gone; rmdir gone; {run} --shots /dev/fd/3",
        "--shots: cannot write into /dev/fd/3: /dev/fd/3 is a folder that was removed \\(see --help\\)"},
+      {"a removed folder that a process is in, by its link in /proc",
+       "mkdir gone; cd gone; rmdir ../gone; {run} --png /proc/$$/cwd/x.png; exit $?",
+       "--png: cannot write /proc/{pid}/cwd/x.png: /proc/{pid}/cwd is a folder that was removed \\(see --help\\)"},
+      {"what /proc says of a descriptor", "{run} --trace /proc/$$/fdinfo/1; exit $?",
+       "--trace: cannot write /proc/{pid}/fdinfo/1: /proc/{pid}/fdinfo/1" + kNoProcFile},
+      {"the environment of a process", "{run} --png /proc/$$/environ; exit $?",
+       "--png: cannot write /proc/{pid}/environ: /proc/{pid}/environ" + kNoProcFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -298,6 +308,63 @@ TEST(Endings, ADescriptorInProcIsNeverFollowedByItsText) {
     EXPECT_EQ(slurp(f.dir / "other"), "");
     EXPECT_EQ(slurp(f.dir / "log"), "before\n");
   }
+}
+
+// Without /proc, the caller's descriptors open at the start are known all
+// the same, however they were opened: a folder held as a path only
+// (O_PATH), which poll() does not look at, is the --shots folder it holds;
+// a file held as a path only is not open for writing; a file held open,
+// far from the standard ones, is appended to; a number the caller does not
+// hold is closed.
+TEST(Endings, WithoutProcTheCallersDescriptorsAreKnown) {
+  // The sanitizers read their maps from /proc.
+  if (LESSON_SANITIZED || std::system("unshare -rm true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no user namespaces here, or a sanitizer build";
+  Folder f("unlisted");
+  fs::create_directories(f.dir / "held");
+  put(f.dir / "log", "before\n");
+  put(f.dir / "path", "");
+  // Held by the test at numbers of its choosing, and so by the run.
+  const std::pair<std::string, int> held[] = {{"held", O_PATH | O_DIRECTORY}, {"path", O_PATH}, {"log", O_WRONLY | O_APPEND}};
+  int number = 40;
+  for (const auto& [name, flags] : held) {
+    int fd = open((f.dir / name).c_str(), flags | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << name;
+    int at = number++;
+    ASSERT_EQ(dup2(fd, at), at);
+    close(fd);
+  }
+  struct Case {
+    const char* name;
+    std::string options;
+    std::string says;  // "" where the run ends 0
+  };
+  const Case cases[] = {
+      {"a folder held as a path only, as --shots", "--shots /dev/fd/40", ""},
+      {"a file held as a path only", "--trace /dev/fd/41",
+       "--trace: cannot write /dev/fd/41: descriptor 41 is not open for writing (see --help)"},
+      {"a file held open for appending", "--trace /dev/fd/42", ""},
+      {"a number the caller does not hold", "--trace /dev/fd/99",
+       "--trace: cannot write /dev/fd/99: descriptor 99 is closed (see --help)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome o = run({{"/usr/bin/unshare", "-rm", "/bin/sh", "-c",
+                      "mount -t tmpfs none /proc && exec " + std::string(LESSON_BIN_DIR) +
+                          "/kelvaro --headless --keys 1 " + c.options},
+                     {kNoLeaks},
+                     f.dir.string() + ".err"});
+    EXPECT_EQ(o.ending, c.says.empty() ? 0 : 2);
+    EXPECT_EQ(o.says, c.says.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.says});
+  }
+  fs::remove(f.dir.string() + ".err");
+  for (int fd = 40; fd < number; ++fd) close(fd);
+  EXPECT_TRUE(fs::exists(f.dir / "held" / "shot-0001.png"));
+  EXPECT_EQ(slurp(f.dir / "path"), "");
+  std::string log = slurp(f.dir / "log");
+  ASSERT_EQ(log.rfind("before\n", 0), 0u) << log.substr(0, 100);
+  put(f.dir / "log", log.substr(7));
+  expectWholeTrace(f.dir / "log");
 }
 
 // A run that cannot begin after it made folders for --shots (here on a

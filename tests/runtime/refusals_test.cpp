@@ -3,6 +3,7 @@
 // " (see --help)"), and the usage that cannot be written fails.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -82,6 +83,9 @@ const std::string kSeeHelp = " (see --help)";
 TEST(Refusals, AShotsNameThatIsNotAFileTheShotsWriteIsRefused) {
   Scratch s("shot_names");
   std::string d = s.d();
+  // Whose a FIFO is, as the line says it: the user's here.
+  const passwd* pw = getpwuid(geteuid());
+  std::string me = "user " + std::to_string(geteuid()) + (pw ? " (" + std::string(pw->pw_name) + ")" : "");
   struct Case {
     const char* name;
     std::string make;  // shell commands that lay out {d}/shots
@@ -91,11 +95,13 @@ TEST(Refusals, AShotsNameThatIsNotAFileTheShotsWriteIsRefused) {
       {"a folder", "mkdir -p {d}/shots/shot-0001.png",
        "--shots: cannot write into {d}/shots: {d}/shots/shot-0001.png is a folder, which the shots do not write"},
       {"a FIFO", "mkdir {d}/shots && mkfifo {d}/shots/shot-0002.png",
-       "--shots: cannot write into {d}/shots: {d}/shots/shot-0002.png is a FIFO, which the shots do not write"},
+       "--shots: cannot write into {d}/shots: {d}/shots/shot-0002.png is a FIFO of " + me +
+           ", which the shots do not write"},
       {"a link to a folder", "mkdir -p {d}/shots {d}/elsewhere && ln -s ../elsewhere {d}/shots/shot-0001.png",
        "--shots: cannot write into {d}/shots: {d}/shots/shot-0001.png leads to a folder, which the shots do not write"},
       {"a link to a FIFO", "mkdir {d}/shots && mkfifo {d}/fifo && ln -s ../fifo {d}/shots/shot-0001.png",
-       "--shots: cannot write into {d}/shots: {d}/shots/shot-0001.png leads to a FIFO, which the shots do not write"},
+       "--shots: cannot write into {d}/shots: {d}/shots/shot-0001.png leads to a FIFO of " + me +
+           ", which the shots do not write"},
       {"a file", "mkdir {d}/shots && echo old >{d}/shots/shot-0001.png", ""},
       {"a link to a file", "mkdir {d}/shots && echo old >{d}/old && ln -s ../old {d}/shots/shot-0001.png", ""},
       {"a link to the null device", "mkdir {d}/shots && ln -s /dev/null {d}/shots/shot-0002.png", ""},

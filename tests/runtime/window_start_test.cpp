@@ -165,7 +165,8 @@ TEST_F(WindowStart, OnceTheWindowIsUpACutIsALostDisplay) {
 // the system is missing; a display that answers, to a run with too few
 // descriptors left for its connections, is not at fault, and the run says
 // what it lacks as a headless run says it, also where SDL_VIDEODRIVER is
-// set empty, which names no driver.
+// set empty, which names no driver. What the environment gives is echoed
+// as the command line is, its control characters escaped.
 TEST(WindowStartPlain, WhyNoWindowOpensIsSaidSo) {
   int n = 4000;
   while (n < 4100 && (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
@@ -178,14 +179,20 @@ TEST(WindowStartPlain, WhyNoWindowOpensIsSaidSo) {
     std::string display;
     int descriptors;
     std::string said;
-    bool emptyDriver = false;  // SDL_VIDEODRIVER set to "", which is as unset
+    const char* driver = nullptr;  // SDL_VIDEODRIVER, where set ("" is as unset)
   };
   const std::string tooFew = "cannot start: too many open files: the run may have 4 open at once (ulimit -n)";
+  const std::string headless = "; run with --headless to run without one";
   const Case cases[] = {
       {"a display nothing answers at", unreached, 0,
-       "cannot open a window: display " + unreached + " cannot be reached; run with --headless to run without one"},
+       "cannot open a window: display " + unreached + " cannot be reached" + headless},
       {"a display that answers, one descriptor left", server.name(), 4, tooFew},
-      {"the same with an empty SDL_VIDEODRIVER", server.name(), 4, tooFew, true},
+      {"the same with an empty SDL_VIDEODRIVER", server.name(), 4, tooFew, ""},
+      {"a display named with an escape sequence", unreached + "\x1b[2J", 0,
+       "cannot open a window: display " + unreached + "\\x1b[2J cannot be reached" + headless},
+      {"a driver named with an escape sequence", unreached, 0,
+       "cannot open a window: display " + unreached + " cannot be reached (\\x1b[2Jnone not available)" + headless,
+       "\x1b[2Jnone"},
   };
   fs::path err = fs::temp_directory_path() / ("no_window_" + std::to_string(getpid()));
   for (const Case& c : cases) {
@@ -196,7 +203,7 @@ TEST(WindowStartPlain, WhyNoWindowOpensIsSaidSo) {
     // The display named, and no other to fall back on.
     std::vector<std::string> args = {"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
                                      LESSON_BIN_DIR "/kelvaro"};
-    if (c.emptyDriver) args.insert(args.end() - 1, "SDL_VIDEODRIVER=");
+    if (c.driver) args.insert(args.end() - 1, std::string("SDL_VIDEODRIVER=") + c.driver);
     Spawn s(args, {"DISPLAY=" + c.display, "ASAN_OPTIONS=detect_leaks=0"}, err);
     s.descriptors = c.descriptors;
     Outcome o = run(s);
