@@ -698,6 +698,30 @@ TEST(OtherUsers, WhatThePlacingLeavesUnderEachNameIsSaid) {
   }
 }
 
+// Shots whose replaced files cannot be removed, as on a disk that fails:
+// the run ends 5, and what it says names every hidden name it leaves, the
+// second shot's as well as the first's.
+TEST(OtherUsers, EveryHiddenNameTheShotsLeaveIsSaid) {
+  Folder f("hidden_shots");
+  for (const char* name : {"shot-0001.png", "shot-0002.png"}) put(f.dir / name, "mine\n");
+  Spawn s({std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1 Enter", "--shots", f.dir.string()},
+          {kNoLeaks + ":verify_asan_link_order=0", "LD_PRELOAD=" + std::string(NAME_SWAP), "LESSON_FAIL=unlink"},
+          f.dir.string() + ".err");
+  Outcome o = run(s);
+  fs::remove(s.err);
+  EXPECT_EQ(o.ending, 5);
+  std::string said;
+  for (const std::string& line : o.says) said += line + "\n";
+  int hidden = 0;
+  for (const std::string& e : f.entries())
+    if (e.rfind(".out-", 0) == 0) {
+      ++hidden;
+      EXPECT_NE(said.find(e), std::string::npos) << e << " is left unsaid in: " << said;
+      EXPECT_EQ(slurp(f.dir / e), "mine\n") << e;
+    }
+  EXPECT_EQ(hidden, 2) << "no replaced file was left: the case shows nothing";
+}
+
 // The temporary files' names stay unpredictable when the first call for
 // random bytes is interrupted: two runs killed as they make one, on a file
 // system without unnamed files, leave two names.
