@@ -121,6 +121,9 @@ Placed replaceSame(int folder, const char* temp, const char* name, const std::st
     int error = errno;
     if (fstatat(folder, temp, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
       return holds(folder, name, mine) ? Placed::kGoneBeforeGivenBack : Placed::kTaken;
+    // The page went from the name: what took it is given it back where
+    // nothing holds it now.
+    if (error == ENOENT && renameat2(folder, temp, folder, name, RENAME_NOREPLACE) == 0) return Placed::kTaken;
     return errno = error, Placed::kNotGivenBack;
   }
   bool cannotExchange = errno == EINVAL || errno == ENOSYS;

@@ -15,7 +15,10 @@
 //   kDone            the page                 nothing                      none (0)
 //   kTaken           what took it before the  the page, removed            "P was taken (replaced, removed)
 //                    rename or exchange (the                               during the run by K of U" (5)
-//                    exchange is undone)
+//                    exchange is undone, or,
+//                    where the page went from
+//                    the name, it is given
+//                    back without replacing)
 //   kTakenOtherLeft  what took it before the  what came under the name     the same, and ", and what came under
 //                    exchange (which is       between the two exchanges,   its name as the run gave that back,
 //                    undone)                  kept (the page is gone)      K of U, is now T" (5)

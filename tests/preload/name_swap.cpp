@@ -13,7 +13,8 @@
 // fails, and with LESSON_FAIL=exchange-back, a second exchange does, as
 // a disk that fails would (EIO). With LESSON_SWAP_AGAIN set, just before a
 // second exchange that file is renamed over LESSON_SWAP_TO as well, or,
-// set to "@gone", what the temporary name holds is removed.
+// set to "@gone", what the temporary name holds is removed, or, set to
+// "@name-gone", what LESSON_SWAP_TO holds.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -105,6 +106,8 @@ extern "C" int renameat2(int from, const char* old, int to, const char* name, un
     if (const char* again = std::getenv("LESSON_SWAP_AGAIN")) {
       if (std::string(again) == "@gone")
         unlinkat(from, old, 0);
+      else if (std::string(again) == "@name-gone")
+        unlink(std::getenv("LESSON_SWAP_TO"));
       else
         rename(again, std::getenv("LESSON_SWAP_TO"));
     }

@@ -679,6 +679,11 @@ TEST(OtherUsers, WhatThePlacingLeavesUnderEachNameIsSaid) {
        "{p} was replaced during the run by a file that went from the temporary name it was moved to before it could "
        "be given back its name, and {p} holds the page",
        "png", ""},
+      {"a group member's file under the name before the exchange, and the page removed from it before the exchange "
+       "back",
+       kAsUserInShared, member, "{t}/g/old.png",
+       {"LESSON_SWAP_FROM={t}/g/.swap", "LESSON_SWAP_TO={p}", "LESSON_SWAP_AGAIN=@name-gone"},
+       "{p} was replaced during the run by a file of user 2002, another user", "theirs", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.who);
