@@ -701,8 +701,12 @@ TEST(OtherUsers, WhatThePlacingLeavesUnderEachNameIsSaid) {
     Outcome o = run(s);
     fs::remove(s.err);
     for (const std::string& e : c.env) {
-      if (e.rfind("LESSON_SWAP_FROM=", 0) == 0) EXPECT_FALSE(fs::exists(lab.in(e.substr(17)))) << "nothing was swapped";
-      if (e.rfind("LESSON_SWAP_AGAIN=/", 0) == 0) EXPECT_FALSE(fs::exists(lab.in(e.substr(18)))) << "nothing came again";
+      if (e.rfind("LESSON_SWAP_FROM=", 0) == 0) {
+        EXPECT_FALSE(fs::exists(lab.in(e.substr(17)))) << "nothing was swapped";
+      }
+      if (e.rfind("LESSON_SWAP_AGAIN={", 0) == 0) {
+        EXPECT_FALSE(fs::exists(lab.in(e.substr(18)))) << "nothing came again";
+      }
     }
     std::string hidden;
     for (const std::string& e : lab.f.entries())
