@@ -136,6 +136,7 @@ void RunOutputs::shot(const Page& page) {
   if (!shots_) return;
   std::string name = shotName(++shotCount_);
   SafeFile shot;
+  shot.showFolderAs(shown(shotsName_));
   std::optional<std::string> ledTo = shots_->linkedTo(name);
   // A link put under the name since the start, in place of the user's, is
   // not followed even when it is the user's too.
@@ -145,8 +146,14 @@ void RunOutputs::shot(const Page& page) {
                   shot.fail(refusalFor(shot.throughLink() ? "its link leads elsewhere than at the start"
                                                           : "it was a link of the user's at the start, and is not now"))) &&
                  shot.open() && writeInto(shot, page());
-  if (!written && shotFailures_++ == 0)
-    shotError_ = name + ": " + shot.error();
+  if (written) return;
+  // Each failed shot in place or not, its line said for the first of
+  // each, and each hidden name it leaves said.
+  int& count = shot.placedAnyway() ? shotFaults_ : shotFailures_;
+  if (count++ == 0)
+    (shot.placedAnyway() ? shotFault_ : shotError_) = name + ": " + shot.error();
+  else if (!shot.leftHidden().empty())
+    shotsHidden_.push_back(shot.leftHidden() + " (" + name + ")");
 }
 
 bool RunOutputs::finish(const Page& page) {
@@ -161,11 +168,18 @@ bool RunOutputs::finish(const Page& page) {
   trace_.reset();
   if (png_ && !writeInto(*png_, page())) report("--png", shown(pngName_), png_->error());
   png_.reset();
-  if (shotFailures_ > 0)
-    report("--shots", std::to_string(shotFailures_) + " of " + std::to_string(shotCount_) + " shots in " +
-                          shown(shotsName_),
-           "first " + shotError_);
-  shotFailures_ = 0;
+  std::string ofShots = " of " + std::to_string(shotCount_) + " shots in " + shown(shotsName_);
+  if (shotFailures_ > 0) report("--shots", std::to_string(shotFailures_) + ofShots, "first " + shotError_);
+  if (shotFaults_ > 0)
+    say("--shots: " + std::to_string(shotFaults_) + ofShots + " are in place, but not cleanly: first " + shotFault_);
+  if (!shotsHidden_.empty()) {
+    std::string names;
+    for (const std::string& hidden : shotsHidden_) names += (names.empty() ? "" : ", ") + hidden;
+    say("--shots: further shots left files under hidden names in " + shown(shotsName_) + ": " + names);
+  }
+  if (shotFailures_ == 0 && shotFaults_ > 0) ok = false, ++failed_;
+  shotFailures_ = shotFaults_ = 0;
+  shotsHidden_.clear();
   return ok;
 }
 

@@ -77,6 +77,11 @@ class RunOutputs {
   std::unique_ptr<ShotsFolder> shots_;
   std::string shotError_;  // the first shot that could not be written, and why
   int shotFailures_ = 0;
+  std::string shotFault_;  // the first shot in place whose last step failed, and why
+  int shotFaults_ = 0;
+  // The hidden names the other failed shots left files under, each with
+  // its shot: "T (shot-0002.png)".
+  std::vector<std::string> shotsHidden_;
   int shotCount_ = 0;
   int failed_ = 0;
 };

@@ -64,20 +64,25 @@ namespace {
 
 // The table of placing.h, row by row.
 constexpr Outcome kOutcomes[] = {
-    /* kDone */ {false, ""},
-    /* kTaken */ {false, "{C}"},
+    /* kDone */ {false, true, ""},
+    /* kTaken */ {false, false, "{C}"},
     /* kSwapped */
-    {false, "another file was swapped for it as it was put in place, by someone who may write its folder {F}: {P} "
+    {false, false, "another file was swapped for it as it was put in place, by someone who may write its folder {F}: {P} "
             "holds {N}"},
     /* kSwappedOldLeft */
-    {true, "another file was swapped for it as it was put in place, by someone who may write its folder {F}: {P} "
+    {true, false, "another file was swapped for it as it was put in place, by someone who may write its folder {F}: {P} "
            "holds {N}, and the file it held is now {T}"},
-    /* kOldLeft */ {true, "it is in place, but the file it replaced could not be removed, and is now {T}: {E}"},
-    /* kSecondName */ {true, "it is in place, but its temporary name {T} could not be removed: {E}"},
+    /* kOldLeft */ {true, true, "it is in place, but the file it replaced could not be removed, and is now {T}: {E}"},
+    /* kSecondName */ {true, true, "it is in place, but its temporary name {T} could not be removed: {E}"},
+    /* kTakenOtherLeft */
+    {true, false, "{C}, and what came under its name as the run gave that back, {H}, is now {T}"},
     /* kNotGivenBack */
-    {true, "{P} was replaced during the run by {H}, which could not be given back its name ({E}): it is now {T}, "
+    {true, true, "{P} was replaced during the run by {H}, which could not be given back its name ({E}): it is now {T}, "
            "and {P} holds the page"},
-    /* kFailed */ {false, "{E}"},
+    /* kGoneBeforeGivenBack */
+    {false, true, "{P} was replaced during the run by a file that went from the temporary name it was moved to "
+                  "before it could be given back its name, and {P} holds the page"},
+    /* kFailed */ {false, false, "{E}"},
 };
 
 // Renames `temp` to `name` in `folder` where nothing holds the name, or
@@ -108,7 +113,18 @@ Placed replaceSame(int folder, const char* temp, const char* name, const std::st
     bool oldBack = holds(folder, temp, old);
     if (!holds(folder, name, mine)) return oldBack ? Placed::kSwappedOldLeft : Placed::kSwapped;
     if (oldBack) return unlinkat(folder, temp, 0) == 0 ? Placed::kDone : Placed::kOldLeft;
-    return renameat2(folder, temp, folder, name, RENAME_EXCHANGE) == 0 ? Placed::kTaken : Placed::kNotGivenBack;
+    // What came under the name between the two exchanges goes to the
+    // temporary name with the second: kept, and said.
+    if (renameat2(folder, temp, folder, name, RENAME_EXCHANGE) == 0)
+      return fstatat(folder, temp, &st, AT_SYMLINK_NOFOLLOW) == 0 && identityOf(st) != mine ? Placed::kTakenOtherLeft
+                                                                                            : Placed::kTaken;
+    int error = errno;
+    if (fstatat(folder, temp, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+      return holds(folder, name, mine) ? Placed::kGoneBeforeGivenBack : Placed::kTaken;
+    // The page went from the name: what took it is given it back where
+    // nothing holds it now.
+    if (error == ENOENT && renameat2(folder, temp, folder, name, RENAME_NOREPLACE) == 0) return Placed::kTaken;
+    return errno = error, Placed::kNotGivenBack;
   }
   bool cannotExchange = errno == EINVAL || errno == ENOSYS;
   if (!cannotExchange && errno != ENOENT) return Placed::kFailed;

@@ -15,7 +15,13 @@
 //   kDone            the page                 nothing                      none (0)
 //   kTaken           what took it before the  the page, removed            "P was taken (replaced, removed)
 //                    rename or exchange (the                               during the run by K of U" (5)
-//                    exchange is undone)
+//                    exchange is undone, or,
+//                    where the page went from
+//                    the name, it is given
+//                    back without replacing)
+//   kTakenOtherLeft  what took it before the  what came under the name     the same, and ", and what came under
+//                    exchange (which is       between the two exchanges,   its name as the run gave that back,
+//                    undone)                  kept (the page is gone)      K of U, is now T" (5)
 //   kSwapped         another's file, kept     not the old file:            "another file was swapped for it as
 //                                             removed where it is the      it was put in place, by someone who
 //                                             page, else kept              may write its folder F: P holds K of
@@ -32,6 +38,12 @@
 //                                             the exchange, kept: the      of U, which could not be given back
 //                                             exchange back failed         its name (E): it is now T, and P
 //                                                                          holds the page" (5)
+//   kGoneBeforeGivenBack
+//                    the page                 nothing: what took the name  "P was replaced during the run by a
+//                                             went from it before the      file that went from the temporary
+//                                             exchange back                name it was moved to before it could
+//                                                                          be given back its name, and P holds
+//                                                                          the page" (5)
 //   kFailed          what it held             the page, removed            "E" (5)
 //
 // P is the output, F its folder, T the temporary name, K of U what holds
@@ -73,7 +85,18 @@ class Temporary {
 };
 
 // The rows of the table above.
-enum class Placed { kDone, kTaken, kSwapped, kSwappedOldLeft, kOldLeft, kSecondName, kNotGivenBack, kFailed };
+enum class Placed {
+  kDone,
+  kTaken,
+  kSwapped,
+  kSwappedOldLeft,
+  kOldLeft,
+  kSecondName,
+  kTakenOtherLeft,
+  kNotGivenBack,
+  kGoneBeforeGivenBack,
+  kFailed
+};
 
 // What a row leaves and says.
 struct Outcome {
@@ -81,6 +104,8 @@ struct Outcome {
   // a file of the user's, or another's. Elsewhere it is removed where it
   // still holds the run's file.
   bool leavesTemporary;
+  // The output's name holds the page.
+  bool inPlace;
   // The run's line, with {P}, {F}, {T}, {N} (what holds the output's
   // name), {H} (what holds the temporary name), {E} and {C} (how the
   // name changed during the run) to fill in; "" for none.

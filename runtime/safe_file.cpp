@@ -71,7 +71,7 @@ bool SafeFile::check(const std::string& path, bool binary, bool shot, int at, bo
     return true;
   }
   path_ = p_.shown + p_.name;
-  folderShown_ = p_.shown.size() > 1 ? p_.shown.substr(0, p_.shown.size() - 1) : p_.shown.empty() ? "." : "/";
+  folderShown_ = p_.shown.size() > 1 ? p_.shown.substr(0, p_.shown.size() - 1) : p_.shown.empty() ? (within_.empty() ? "." : within_) : "/";
   exists_ = static_cast<bool>(p_.there);
   struct stat folder;
   if (fstat(p_.folder.get(), &folder) != 0) return failWithErrno();
@@ -257,11 +257,15 @@ bool SafeFile::publish() {
   std::string temp = temp_.name();
   Placed placed = place(folder, temp_, p_.name.c_str(), exists_ ? identity_ : "", identityOf(made));
   int error = errno;
-  if (placed != Placed::kDone) return fail(refusalFor(said(placed, temp, error)));
+  if (placed != Placed::kDone) {
+    placedAnyway_ = outcomeOf(placed).inPlace;
+    if (outcomeOf(placed).leavesTemporary) leftHidden_ = shown(p_.shown + temp);
+    return fail(refusalFor(said(placed, temp, error)));
+  }
   // The new name on the disk too, where the folder may be read.
   Descriptor list(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (list && fsync(list.get()) != 0 && !cannotSync())
-    return fail(refusalFor("it is in place, but its folder could not be synced: " + errnoText()));
+    return placedAnyway_ = true, fail(refusalFor("it is in place, but its folder could not be synced: " + errnoText()));
   return true;
 }
 

@@ -69,6 +69,12 @@ class SafeFile {
   // Whether the last name of the path was a link, followed.
   bool throughLink() const { return p_.throughLink; }
   bool waitsForReader() const { return S_ISFIFO(p_.found.st_mode) && exists_; }
+  // A shot's folder, as the command line names it, for its lines.
+  void showFolderAs(const std::string& folder) { within_ = folder; }
+  // Once failed: whether the page holds its name all the same (a last
+  // step failed), and the hidden name it left a file under, or "".
+  bool placedAnyway() const { return placedAnyway_; }
+  const std::string& leftHidden() const { return leftHidden_; }
 
  private:
   // Why what is there under the name is not written, or nothing (and then
@@ -98,6 +104,9 @@ class SafeFile {
   Place p_;                  // where the path led
   std::string path_;         // the file as the walk reached it
   std::string folderShown_;  // the folder as the path names it
+  std::string within_;       // the folder `at` names, as shown; "" for "."
+  bool placedAnyway_ = false;
+  std::string leftHidden_;
   bool exists_ = false;      // a file or special file is there
   bool binary_ = false, shot_ = false;
   Descriptor fd_;            // what is written

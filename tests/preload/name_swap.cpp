@@ -11,7 +11,10 @@
 // is the run's temporary file, the name being renamed or linked into
 // place. With LESSON_FAIL=unlink, removing a temporary name (.out-*)
 // fails, and with LESSON_FAIL=exchange-back, a second exchange does, as
-// a disk that fails would (EIO).
+// a disk that fails would (EIO). With LESSON_SWAP_AGAIN set, just before a
+// second exchange that file is renamed over LESSON_SWAP_TO as well, or,
+// set to "@gone", what the temporary name holds is removed, or, set to
+// "@name-gone", what LESSON_SWAP_TO holds.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -95,9 +98,19 @@ extern "C" int renameat2(int from, const char* old, int to, const char* name, un
     errno = EINVAL;
     return -1;
   }
-  if ((flags & RENAME_EXCHANGE) && ++exchanges == 2 && failing("exchange-back")) {
-    errno = EIO;
-    return -1;
+  if ((flags & RENAME_EXCHANGE) && ++exchanges == 2) {
+    if (failing("exchange-back")) {
+      errno = EIO;
+      return -1;
+    }
+    if (const char* again = std::getenv("LESSON_SWAP_AGAIN")) {
+      if (std::string(again) == "@gone")
+        unlinkat(from, old, 0);
+      else if (std::string(again) == "@name-gone")
+        unlink(std::getenv("LESSON_SWAP_TO"));
+      else
+        rename(again, std::getenv("LESSON_SWAP_TO"));
+    }
   }
   int renamed = real(from, old, to, name, flags);
   if (renamed == 0 && after()) swapOnce(from, old);

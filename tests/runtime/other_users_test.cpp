@@ -660,6 +660,30 @@ TEST(OtherUsers, WhatThePlacingLeavesUnderEachNameIsSaid) {
        "{p} was replaced during the run by a file of user 2002, another user, which could not be given back its name "
        "(Input/output error): it is now {h}, and {p} holds the page",
        "png", "theirs"},
+      {"a group member's file under the name before the exchange, and another just before the exchange back",
+       kAsUserInShared, member + " && echo again >{t}/g/.again && chown 2002:3000 {t}/g/.again", "{t}/g/old.png",
+       {"LESSON_SWAP_FROM={t}/g/.swap", "LESSON_SWAP_TO={p}", "LESSON_SWAP_AGAIN={t}/g/.again"},
+       "{p} was replaced during the run by a file of user 2002, another user, and what came under its name as the run "
+       "gave that back, a file of user 2002, another user, is now {h}",
+       "theirs", "again"},
+      {"a group member's file under the name before the exchange, and the user's own just before the exchange back",
+       kAsUserInShared, member + " && echo again >{t}/g/.again && chown 2001:3000 {t}/g/.again", "{t}/g/old.png",
+       {"LESSON_SWAP_FROM={t}/g/.swap", "LESSON_SWAP_TO={p}", "LESSON_SWAP_AGAIN={t}/g/.again"},
+       "{p} was replaced during the run by a file of user 2002, another user, and what came under its name as the run "
+       "gave that back, a file of user 2001, is now {h}",
+       "theirs", "again"},
+      {"a group member's file under the name before the exchange, removed from the temporary name before the exchange "
+       "back",
+       kAsUserInShared, member, "{t}/g/old.png",
+       {"LESSON_SWAP_FROM={t}/g/.swap", "LESSON_SWAP_TO={p}", "LESSON_SWAP_AGAIN=@gone"},
+       "{p} was replaced during the run by a file that went from the temporary name it was moved to before it could "
+       "be given back its name, and {p} holds the page",
+       "png", ""},
+      {"a group member's file under the name before the exchange, and the page removed from it before the exchange "
+       "back",
+       kAsUserInShared, member, "{t}/g/old.png",
+       {"LESSON_SWAP_FROM={t}/g/.swap", "LESSON_SWAP_TO={p}", "LESSON_SWAP_AGAIN=@name-gone"},
+       "{p} was replaced during the run by a file of user 2002, another user", "theirs", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.who);
@@ -677,7 +701,12 @@ TEST(OtherUsers, WhatThePlacingLeavesUnderEachNameIsSaid) {
     Outcome o = run(s);
     fs::remove(s.err);
     for (const std::string& e : c.env) {
-      if (e.rfind("LESSON_SWAP_FROM=", 0) == 0) EXPECT_FALSE(fs::exists(lab.in(e.substr(17)))) << "nothing was swapped";
+      if (e.rfind("LESSON_SWAP_FROM=", 0) == 0) {
+        EXPECT_FALSE(fs::exists(lab.in(e.substr(17)))) << "nothing was swapped";
+      }
+      if (e.rfind("LESSON_SWAP_AGAIN={", 0) == 0) {
+        EXPECT_FALSE(fs::exists(lab.in(e.substr(18)))) << "nothing came again";
+      }
     }
     std::string hidden;
     for (const std::string& e : lab.f.entries())
@@ -696,6 +725,46 @@ TEST(OtherUsers, WhatThePlacingLeavesUnderEachNameIsSaid) {
     EXPECT_EQ(hidden.empty(), c.hiddenHolds.empty()) << hidden;
     if (!hidden.empty()) expectHolds(hidden, c.hiddenHolds);
   }
+}
+
+// Shots whose replaced files cannot be removed, as on a disk that fails:
+// the run ends 5, and what it says names every hidden name it leaves, the
+// second shot's as well as the first's, and counts the shots in place as
+// in place. A shot's line names the shots folder as it was given.
+TEST(OtherUsers, EveryHiddenNameTheShotsLeaveIsSaid) {
+  Folder f("hidden_shots");
+  for (const char* name : {"shot-0001.png", "shot-0002.png"}) put(f.dir / name, "mine\n");
+  Spawn s({std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1 Enter", "--shots", f.dir.string()},
+          {kNoLeaks + ":verify_asan_link_order=0", "LD_PRELOAD=" + std::string(NAME_SWAP), "LESSON_FAIL=unlink"},
+          f.dir.string() + ".err");
+  Outcome o = run(s);
+  fs::remove(s.err);
+  EXPECT_EQ(o.ending, 5);
+  std::string said;
+  for (const std::string& line : o.says) said += line + "\n";
+  int hidden = 0;
+  for (const std::string& e : f.entries())
+    if (e.rfind(".out-", 0) == 0) {
+      ++hidden;
+      EXPECT_NE(said.find(e), std::string::npos) << e << " is left unsaid in: " << said;
+      EXPECT_EQ(slurp(f.dir / e), "mine\n") << e;
+    }
+  EXPECT_EQ(hidden, 2) << "no replaced file was left: the case shows nothing";
+  EXPECT_EQ(said.find("cannot write"), std::string::npos) << said;
+  EXPECT_NE(said.find("--shots: 2 of 2 shots in " + f.dir.string() + " are in place"), std::string::npos) << said;
+
+  Folder swapped("swapped_shot");
+  put(swapped.dir / ".swap", "theirs\n");
+  Spawn t({std::string(LESSON_BIN_DIR) + "/kelvaro", "--headless", "--keys", "1", "--shots", swapped.dir.string()},
+          {kNoLeaks + ":verify_asan_link_order=0", "LD_PRELOAD=" + std::string(NAME_SWAP),
+           "LESSON_SWAP_FROM=" + (swapped.dir / ".swap").string(), "LESSON_SWAP_TO=@temporary"},
+          swapped.dir.string() + ".err");
+  Outcome u = run(t);
+  fs::remove(t.err);
+  EXPECT_EQ(u.ending, 5);
+  ASSERT_EQ(u.says.size(), 1u);
+  EXPECT_NE(u.says[0].find("may write its folder " + swapped.dir.string() + ": shot-0001.png holds"), std::string::npos)
+      << u.says[0];
 }
 
 // The temporary files' names stay unpredictable when the first call for
