@@ -71,7 +71,11 @@ bool SafeFile::check(const std::string& path, bool binary, bool shot, int at, bo
     return true;
   }
   path_ = p_.shown + p_.name;
-  folderShown_ = p_.shown.size() > 1 ? p_.shown.substr(0, p_.shown.size() - 1) : p_.shown.empty() ? (within_.empty() ? "." : within_) : "/";
+  // The folder as its lines name it: a shot's is the shots folder.
+  if (p_.shown.empty())
+    folderShown_ = within_.empty() ? "." : within_;
+  else
+    folderShown_ = p_.shown.size() > 1 ? p_.shown.substr(0, p_.shown.size() - 1) : "/";
   exists_ = static_cast<bool>(p_.there);
   struct stat folder;
   if (fstat(p_.folder.get(), &folder) != 0) return failWithErrno();
@@ -178,7 +182,8 @@ bool SafeFile::open() {
     fd_.reset(openat(p_.folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     return static_cast<bool>(fd_);
   };
-  if (!fd_ && !temp_.make(p_.folder.get(), make)) return fail(temp_.full() ? refusalFor(kListFull) : cannotMakeIn(folderShown_));
+  if (!fd_ && !temp_.make(p_.folder.get(), make))
+    return fail(temp_.full() ? refusalFor(kListFull) : cannotMakeIn(folderShown_));
   return !exists_ || keepAccess();
 }
 
